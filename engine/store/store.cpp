@@ -1,0 +1,593 @@
+#include "engine/store/store.h"
+
+#include <sqlite3.h>
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <system_error>
+#include <utility>
+
+#include "engine/log/assert.h"
+#include "engine/log/log.h"
+
+namespace engine {
+namespace {
+
+constexpr std::string_view kModule = "store";
+
+// One table for every preference. `value` has no declared type, so SQLite keeps each value in the
+// class it was given: INTEGER for ints, REAL for floats, TEXT for strings.
+constexpr const char* kPrefsSchema =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN "
+    "('int','float','string')), value NOT NULL)";
+constexpr const char* kOutboxSchema =
+    "CREATE TABLE IF NOT EXISTS analytics_outbox(id INTEGER PRIMARY KEY, at TEXT, name TEXT, "
+    "params TEXT)";
+
+// Every SQLite file starts with these 16 bytes; an empty file is a new database.
+constexpr std::string_view kSqliteHeader{"SQLite format 3\0", 16};
+
+// Statement text per operation, in the order of Store::Op.
+constexpr const char* kStatementText[] = {
+    "SELECT value FROM prefs WHERE key = ?1 AND kind = 'int'",
+    "SELECT value FROM prefs WHERE key = ?1 AND kind = 'float'",
+    "SELECT value FROM prefs WHERE key = ?1 AND kind = 'string'",
+    "SELECT 1 FROM prefs WHERE key = ?1",
+    "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES (?1, 'int', ?2)",
+    "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES (?1, 'float', ?2)",
+    "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES (?1, 'string', ?2)",
+    "DELETE FROM prefs WHERE key = ?1",
+    "DELETE FROM prefs",
+    "SELECT key, kind, value FROM prefs ORDER BY key",
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+    "SAVEPOINT analytics_outbox",
+    "RELEASE analytics_outbox",
+    "ROLLBACK TO analytics_outbox",
+    "INSERT INTO analytics_outbox(at, name, params) VALUES (?1, ?2, ?3)",
+    "SELECT id, at, name, params FROM analytics_outbox ORDER BY id",
+};
+
+// Resets a statement when the call that used it returns, so no statement keeps a read open.
+class StatementUse {
+ public:
+  explicit StatementUse(sqlite3_stmt* statement) : statement_(statement) {}
+  ~StatementUse() { sqlite3_reset(statement_); }
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+  sqlite3_stmt* get() const { return statement_; }
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
+// Binds without copying. An empty view may have a null data pointer, which SQLite would bind as
+// NULL, so empty text always points at a literal.
+void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
+  const char* data = text.empty() ? "" : text.data();
+  sqlite3_bind_text64(statement, index, data, text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+std::string_view ColumnText(sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  if (text == nullptr) {
+    return {};
+  }
+  return {text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))};
+}
+
+// The shortest decimal that reads back as the same float, as a double: 0.1f dumps as 0.1.
+double FloatForJson(float value) {
+  if (!std::isfinite(value)) {
+    return static_cast<double>(value);
+  }
+  char buffer[64];
+  const auto written = std::to_chars(buffer, buffer + sizeof(buffer), value);
+  double result = static_cast<double>(value);
+  std::from_chars(buffer, written.ptr, result);
+  return result;
+}
+
+bool IsDamageCode(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR;
+}
+
+struct OpenAttempt {
+  std::unique_ptr<Store> store;
+  int code = SQLITE_OK;
+  std::string error;
+};
+
+bool StartsLikeDatabase(const std::filesystem::path& file) {
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (in == nullptr) {
+    return true;  // missing or unreadable: SQLite creates it or says why not
+  }
+  char header[16];
+  const std::size_t read = std::fread(header, 1, sizeof(header), in);
+  std::fclose(in);
+  return read == 0 || std::string_view(header, read) == kSqliteHeader;
+}
+
+std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_view suffix) {
+  std::filesystem::path result = path;
+  result += std::string(suffix);
+  return result;
+}
+
+}  // namespace
+
+std::string FormatUtc(std::chrono::system_clock::time_point t, const char* format) {
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(t.time_since_epoch()).count();
+  const auto as_time_t = static_cast<std::time_t>(seconds);
+  std::tm parts{};
+  if (gmtime_r(&as_time_t, &parts) == nullptr) {
+    return {};
+  }
+  char buffer[64];
+  const std::size_t size = std::strftime(buffer, sizeof(buffer), format, &parts);
+  return std::string(buffer, size);
+}
+
+Store::Store(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
+
+Store::~Store() {
+  ENGINE_ASSERT(transaction_depth_ == 0, "Store destroyed while a Transaction on it is alive");
+  for (sqlite3_stmt*& statement : statements_) {
+    sqlite3_finalize(statement);
+    statement = nullptr;
+  }
+  sqlite3_close_v2(db_);
+}
+
+bool Store::Prepare(int& code, std::string& error) {
+  auto fail = [&](int rc) {
+    code = sqlite3_extended_errcode(db_);
+    if (code == SQLITE_OK) {
+      code = rc;
+    }
+    error = sqlite3_errmsg(db_);
+    return false;
+  };
+  sqlite3_extended_result_codes(db_, 1);
+  // Another process holding the file (a second copy of the game) should not fail a set at once.
+  sqlite3_busy_timeout(db_, 1000);
+  // Everything that can find the file damaged runs before anything writes to it, so a damaged
+  // file is kept exactly as it was found.
+  sqlite3_stmt* check = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &check, nullptr);
+  if (rc != SQLITE_OK) {
+    return fail(rc);
+  }
+  rc = sqlite3_step(check);
+  const std::string verdict = rc == SQLITE_ROW ? std::string(ColumnText(check, 0)) : std::string();
+  sqlite3_finalize(check);
+  if (rc != SQLITE_ROW) {
+    return fail(rc);
+  }
+  if (verdict != "ok") {
+    code = SQLITE_CORRUPT;
+    error = verdict;
+    return false;
+  }
+  // Creating prefs is a no-op when a table of that name exists; preparing the dump then proves it
+  // has the columns the store reads.
+  rc = sqlite3_exec(db_, kPrefsSchema, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    return fail(rc);
+  }
+  rc = sqlite3_prepare_v3(db_, kStatementText[kDump], -1, SQLITE_PREPARE_PERSISTENT,
+                          &statements_[kDump], nullptr);
+  if (rc != SQLITE_OK) {
+    return fail(rc);
+  }
+  rc = sqlite3_exec(db_, kOutboxSchema, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    return fail(rc);
+  }
+  static_assert(std::size(kStatementText) == kOpCount);
+  for (int op = 0; op < kOpCount; ++op) {
+    if (statements_[op] != nullptr) {
+      continue;
+    }
+    rc = sqlite3_prepare_v3(db_, kStatementText[op], -1, SQLITE_PREPARE_PERSISTENT,
+                            &statements_[op], nullptr);
+    if (rc != SQLITE_OK) {
+      return fail(rc);
+    }
+  }
+  rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
+                    nullptr);
+  if (rc != SQLITE_OK) {
+    return fail(rc);
+  }
+  return true;
+}
+
+std::unique_ptr<Store> Store::OpenInMemory() {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  ENGINE_ASSERT(rc == SQLITE_OK, "cannot open an in-memory SQLite database");
+  std::unique_ptr<Store> store(new Store(db, {}));
+  int code = SQLITE_OK;
+  std::string error;
+  const bool ready = store->Prepare(code, error);
+  ENGINE_ASSERT(ready, "cannot set up an in-memory store");
+  return store;
+}
+
+std::unique_ptr<Store> Store::Open(const std::filesystem::path& file) {
+  return Open(file, [] { return std::chrono::system_clock::now(); });
+}
+
+std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, const UtcClock& clock) {
+  const std::string display = file.filename().string();
+  auto in_memory = [&](std::string_view reason) {
+    LogError(kModule, "cannot open " + file.string() + " (" + std::string(reason) +
+                          "), keeping prefs in memory for this run");
+    return OpenInMemory();
+  };
+  if (file.empty()) {
+    return in_memory("no file name");
+  }
+  std::error_code ec;
+  if (file.has_parent_path()) {
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) {
+      return in_memory(ec.message());
+    }
+  }
+  if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec)) {
+    return in_memory("not a regular file");
+  }
+
+  auto attempt_open = [&]() {
+    OpenAttempt attempt;
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+      attempt.code = db != nullptr ? sqlite3_extended_errcode(db) : rc;
+      attempt.error = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+      sqlite3_close_v2(db);
+      return attempt;
+    }
+    std::unique_ptr<Store> store(new Store(db, file));
+    if (store->Prepare(attempt.code, attempt.error)) {
+      attempt.store = std::move(store);
+    }
+    return attempt;
+  };
+
+  // A file that does not even start like a database is judged here, before SQLite opens it (and
+  // possibly rewrites its journal).
+  OpenAttempt first;
+  if (!StartsLikeDatabase(file)) {
+    first.code = SQLITE_NOTADB;
+    first.error = "file is not a database";
+  } else {
+    first = attempt_open();
+  }
+  if (first.store) {
+    return std::move(first.store);
+  }
+  if (!IsDamageCode(first.code)) {
+    return in_memory(first.error);
+  }
+
+  // The file is there but is not a usable save: keep it beside for a look later and start afresh.
+  const std::string stamp = FormatUtc(clock(), "%Y%m%dT%H%M%SZ");
+  std::filesystem::path damaged = WithSuffix(file, ".damaged-" + stamp);
+  for (int n = 2; std::filesystem::exists(damaged, ec); ++n) {
+    damaged = WithSuffix(file, ".damaged-" + stamp + "." + std::to_string(n));
+  }
+  std::filesystem::rename(file, damaged, ec);
+  if (ec) {
+    return in_memory(first.error + ", and it cannot be moved aside: " + ec.message());
+  }
+  // The journal files belong to the damaged copy: SQLite pairs "<name>-wal" with "<name>".
+  for (const char* companion : {"-wal", "-shm"}) {
+    const std::filesystem::path from = WithSuffix(file, companion);
+    if (std::filesystem::exists(from, ec)) {
+      std::filesystem::rename(from, WithSuffix(damaged, companion), ec);
+      if (ec) {
+        std::filesystem::remove(from, ec);
+      }
+    }
+  }
+  const std::string what = (first.code & 0xff) == SQLITE_NOTADB
+                               ? display + " is not a database"
+                               : display + " is damaged (" + first.error + ")";
+  LogError(kModule, what + ", kept as " + damaged.filename().string());
+
+  OpenAttempt fresh = attempt_open();
+  if (fresh.store) {
+    return std::move(fresh.store);
+  }
+  return in_memory(fresh.error);
+}
+
+void Store::LogFailure(std::string_view what, std::string_view key) const {
+  std::string line(what);
+  if (!key.empty()) {
+    line.append(" ").append(key);
+  }
+  line.append(": ").append(sqlite3_errmsg(db_));
+  LogError(kModule, line);
+}
+
+bool Store::Exec(Op op, std::string_view what) {
+  StatementUse use(Statement(op));
+  if (sqlite3_step(use.get()) != SQLITE_DONE) {
+    LogFailure(what, {});
+    return false;
+  }
+  return true;
+}
+
+int Store::GetInt(std::string_view key, int def) const {
+  StatementUse use(Statement(kGetInt));
+  BindText(use.get(), 1, key);
+  const int rc = sqlite3_step(use.get());
+  if (rc == SQLITE_ROW) {
+    return static_cast<int>(sqlite3_column_int64(use.get(), 0));
+  }
+  if (rc != SQLITE_DONE) {
+    LogFailure("cannot read", key);
+  }
+  return def;
+}
+
+float Store::GetFloat(std::string_view key, float def) const {
+  StatementUse use(Statement(kGetFloat));
+  BindText(use.get(), 1, key);
+  const int rc = sqlite3_step(use.get());
+  if (rc == SQLITE_ROW) {
+    const double value = sqlite3_column_double(use.get(), 0);
+    if (std::isfinite(value) && std::fabs(value) > static_cast<double>(FLT_MAX)) {
+      // Only a hand-edited file gets here; converting would be undefined.
+      LogError(kModule, "float " + std::string(key) + " is out of range, reading the default");
+      return def;
+    }
+    return static_cast<float>(value);
+  }
+  if (rc != SQLITE_DONE) {
+    LogFailure("cannot read", key);
+  }
+  return def;
+}
+
+std::string Store::GetString(std::string_view key, std::string_view def) const {
+  StatementUse use(Statement(kGetString));
+  BindText(use.get(), 1, key);
+  const int rc = sqlite3_step(use.get());
+  if (rc == SQLITE_ROW) {
+    return std::string(ColumnText(use.get(), 0));
+  }
+  if (rc != SQLITE_DONE) {
+    LogFailure("cannot read", key);
+  }
+  return std::string(def);
+}
+
+bool Store::HasKey(std::string_view key) const {
+  StatementUse use(Statement(kHasKey));
+  BindText(use.get(), 1, key);
+  const int rc = sqlite3_step(use.get());
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    LogFailure("cannot read", key);
+  }
+  return rc == SQLITE_ROW;
+}
+
+void Store::SetInt(std::string_view key, int value) {
+  StatementUse use(Statement(kSetInt));
+  BindText(use.get(), 1, key);
+  sqlite3_bind_int64(use.get(), 2, value);
+  if (sqlite3_step(use.get()) != SQLITE_DONE) {
+    LogFailure("cannot set", key);
+  }
+}
+
+void Store::SetFloat(std::string_view key, float value) {
+  if (std::isnan(value)) {
+    // SQLite turns NaN into NULL, which no stored value may be.
+    LogError(kModule, "cannot set " + std::string(key) + ": NaN is not a storable float");
+    return;
+  }
+  StatementUse use(Statement(kSetFloat));
+  BindText(use.get(), 1, key);
+  sqlite3_bind_double(use.get(), 2, static_cast<double>(value));
+  if (sqlite3_step(use.get()) != SQLITE_DONE) {
+    LogFailure("cannot set", key);
+  }
+}
+
+void Store::SetString(std::string_view key, std::string_view value) {
+  StatementUse use(Statement(kSetString));
+  BindText(use.get(), 1, key);
+  BindText(use.get(), 2, value);
+  if (sqlite3_step(use.get()) != SQLITE_DONE) {
+    LogFailure("cannot set", key);
+  }
+}
+
+void Store::DeleteKey(std::string_view key) {
+  StatementUse use(Statement(kDelete));
+  BindText(use.get(), 1, key);
+  if (sqlite3_step(use.get()) != SQLITE_DONE) {
+    LogFailure("cannot delete", key);
+  }
+}
+
+void Store::DeleteAll() { Exec(kDeleteAll, "cannot delete every key"); }
+
+Store::Transaction Store::BeginTransaction() { return Transaction(*this); }
+
+void Store::TransactionBegin() {
+  if (transaction_depth_++ > 0) {
+    return;
+  }
+  transaction_doomed_ = false;
+  transaction_open_ = Exec(kBegin, "cannot begin a transaction, sets go one by one");
+}
+
+void Store::TransactionEnd(bool commit) {
+  ENGINE_ASSERT(transaction_depth_ > 0, "Transaction ended more often than begun");
+  if (!commit) {
+    transaction_doomed_ = true;
+  }
+  if (--transaction_depth_ > 0) {
+    return;
+  }
+  const bool doomed = std::exchange(transaction_doomed_, false);
+  if (!std::exchange(transaction_open_, false)) {
+    return;
+  }
+  if (doomed) {
+    Exec(kRollback, "cannot roll back");
+    if (commit) {
+      LogWarning(kModule, "transaction rolled back: an inner scope was left by an exception");
+    }
+    return;
+  }
+  if (!Exec(kCommit, "cannot commit, rolling back") && sqlite3_get_autocommit(db_) == 0) {
+    Exec(kRollback, "cannot roll back");
+  }
+}
+
+void Store::Checkpoint() {
+  if (file_.empty()) {
+    return;
+  }
+  if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) !=
+      SQLITE_OK) {
+    LogFailure("cannot checkpoint", {});
+  }
+}
+
+nlohmann::ordered_json Store::DumpJson() const {
+  nlohmann::ordered_json result = nlohmann::ordered_json::object();
+  StatementUse use(Statement(kDump));
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(use.get())) == SQLITE_ROW) {
+    const std::string key(ColumnText(use.get(), 0));
+    const std::string_view kind = ColumnText(use.get(), 1);
+    nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+    entry["kind"] = kind;
+    if (kind == "int") {
+      entry["value"] = static_cast<int>(sqlite3_column_int64(use.get(), 2));
+    } else if (kind == "float") {
+      entry["value"] = FloatForJson(static_cast<float>(sqlite3_column_double(use.get(), 2)));
+    } else {
+      entry["value"] = ColumnText(use.get(), 2);
+    }
+    result[key] = std::move(entry);
+  }
+  if (rc != SQLITE_DONE) {
+    LogFailure("cannot read every key", {});
+  }
+  return result;
+}
+
+bool Store::AppendOutbox(std::span<const OutboxRow> rows, std::string& error) {
+  // A savepoint nests inside a Transaction the caller may hold and acts as one when there is none.
+  auto failed = [&](std::string_view what) {
+    error = std::string(what) + ": " + sqlite3_errmsg(db_);
+    return false;
+  };
+  {
+    StatementUse use(Statement(kOutboxSavepoint));
+    if (sqlite3_step(use.get()) != SQLITE_DONE) {
+      return failed("cannot begin the outbox write");
+    }
+  }
+  for (const OutboxRow& row : rows) {
+    StatementUse use(Statement(kOutboxInsert));
+    BindText(use.get(), 1, row.at);
+    BindText(use.get(), 2, row.name);
+    BindText(use.get(), 3, row.params);
+    if (sqlite3_step(use.get()) != SQLITE_DONE) {
+      failed("cannot add to the outbox");
+      sqlite3_reset(use.get());
+      UndoOutbox();
+      return false;
+    }
+  }
+  StatementUse release(Statement(kOutboxRelease));
+  if (sqlite3_step(release.get()) != SQLITE_DONE) {
+    failed("cannot commit the outbox write");
+    sqlite3_reset(release.get());
+    UndoOutbox();
+    return false;
+  }
+  return true;
+}
+
+void Store::UndoOutbox() {
+  if (transaction_depth_ == 0) {
+    // The savepoint is the whole transaction: drop it.
+    if (sqlite3_get_autocommit(db_) == 0) {
+      Exec(kRollback, "cannot roll back the outbox write");
+    }
+    return;
+  }
+  StatementUse undo(Statement(kOutboxRollbackTo));
+  sqlite3_step(undo.get());
+  StatementUse release(Statement(kOutboxRelease));
+  sqlite3_step(release.get());
+}
+
+std::vector<OutboxRow> Store::ReadOutbox() const {
+  std::vector<OutboxRow> rows;
+  StatementUse use(Statement(kOutboxRead));
+  int rc = SQLITE_ROW;
+  while ((rc = sqlite3_step(use.get())) == SQLITE_ROW) {
+    rows.push_back(OutboxRow{sqlite3_column_int64(use.get(), 0), std::string(ColumnText(use.get(), 1)),
+                             std::string(ColumnText(use.get(), 2)),
+                             std::string(ColumnText(use.get(), 3))});
+  }
+  if (rc != SQLITE_DONE) {
+    LogFailure("cannot read the outbox", {});
+  }
+  return rows;
+}
+
+Store::Transaction::Transaction(Store& store)
+    : store_(&store), uncaught_at_start_(std::uncaught_exceptions()) {
+  store_->TransactionBegin();
+}
+
+Store::Transaction::~Transaction() {
+  if (!ended_) {
+    store_->TransactionEnd(std::uncaught_exceptions() <= uncaught_at_start_);
+  }
+}
+
+void Store::Transaction::Commit() {
+  if (!std::exchange(ended_, true)) {
+    store_->TransactionEnd(true);
+  }
+}
+
+namespace {
+Store* g_active_prefs = nullptr;
+}  // namespace
+
+Store& Prefs() {
+  if (g_active_prefs != nullptr) {
+    return *g_active_prefs;
+  }
+  static const std::unique_ptr<Store> fallback = Store::OpenInMemory();
+  return *fallback;
+}
+
+void SetActivePrefs(Store* store) { g_active_prefs = store; }
+
+}  // namespace engine

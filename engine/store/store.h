@@ -1,0 +1,158 @@
+#pragma once
+
+// The persistent key-value store: ints, floats and strings under string keys, kept in one SQLite
+// file. Every set is committed at once, so a process killed at any moment loses nothing that was
+// already set; Transaction groups several sets into one all-or-nothing step.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// Where "now" comes from for things written with a UTC time stamp; tests replace it.
+using UtcClock = std::function<std::chrono::system_clock::time_point()>;
+
+// Formats `t` (whole seconds, UTC) with strftime's `format`, e.g. "%Y%m%dT%H%M%SZ".
+std::string FormatUtc(std::chrono::system_clock::time_point t, const char* format);
+
+// One event waiting in the analytics outbox table.
+struct OutboxRow {
+  std::int64_t id = 0;
+  std::string at;      // UTC, ISO 8601
+  std::string name;
+  std::string params;  // JSON object text
+};
+
+class Store {
+ public:
+  class Transaction;
+
+  // Opens or creates `file`, creating its directory if needed. A file that is not a readable
+  // database is kept beside as "<file>.damaged-<UTC time>" and a fresh store takes its place. If the
+  // file cannot be opened at all (no permission, not a regular file) the store lives in memory for
+  // this run. Never returns null, never throws for bad files.
+  static std::unique_ptr<Store> Open(const std::filesystem::path& file);
+  // Same, with the clock that names a damaged copy.
+  static std::unique_ptr<Store> Open(const std::filesystem::path& file, const UtcClock& clock);
+  static std::unique_ptr<Store> OpenInMemory();
+
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  // A key missing, or stored with another kind, reads as `def`.
+  int GetInt(std::string_view key, int def = 0) const;
+  float GetFloat(std::string_view key, float def = 0) const;
+  std::string GetString(std::string_view key, std::string_view def = "") const;
+  // True whatever the kind of the stored value.
+  bool HasKey(std::string_view key) const;
+
+  // Each set replaces the value and kind under `key` and is committed at once (or with the
+  // enclosing transaction).
+  void SetInt(std::string_view key, int value);
+  void SetFloat(std::string_view key, float value);
+  void SetString(std::string_view key, std::string_view value);
+  void DeleteKey(std::string_view key);
+  void DeleteAll();
+
+  [[nodiscard]] Transaction BeginTransaction();
+
+  // Moves what the WAL holds into the main file (the app calls it on focus lost and on quit).
+  void Checkpoint();
+
+  // The whole store: {"<key>": {"kind": "int"|"float"|"string", "value": ...}, ...}, keys sorted.
+  nlohmann::ordered_json DumpJson() const;
+
+  // The file this store lives in; empty for an in-memory store.
+  const std::filesystem::path& File() const { return file_; }
+
+  // Analytics outbox hook: appends the rows (id ignored, assigned by SQLite) in order, all or none.
+  // Returns false and fills `error` if they could not be written.
+  bool AppendOutbox(std::span<const OutboxRow> rows, std::string& error);
+  std::vector<OutboxRow> ReadOutbox() const;
+
+ private:
+  enum Op {
+    kGetInt,
+    kGetFloat,
+    kGetString,
+    kHasKey,
+    kSetInt,
+    kSetFloat,
+    kSetString,
+    kDelete,
+    kDeleteAll,
+    kDump,
+    kBegin,
+    kCommit,
+    kRollback,
+    kOutboxSavepoint,
+    kOutboxRelease,
+    kOutboxRollbackTo,
+    kOutboxInsert,
+    kOutboxRead,
+    kOpCount
+  };
+
+  Store(sqlite3* db, std::filesystem::path file);
+  // Sets up pragmas, tables and statements; returns false with the failing SQLite code if the
+  // database cannot be used.
+  bool Prepare(int& code, std::string& error);
+  sqlite3_stmt* Statement(Op op) const { return statements_[op]; }
+  // Runs a statement that returns no rows; logs and returns false on failure.
+  bool Exec(Op op, std::string_view what);
+  void LogFailure(std::string_view what, std::string_view key) const;
+
+  // Drops a failed outbox write without touching the caller's enclosing transaction.
+  void UndoOutbox();
+
+  void TransactionBegin();
+  void TransactionEnd(bool commit);
+
+  sqlite3* db_ = nullptr;
+  std::filesystem::path file_;
+  sqlite3_stmt* statements_[kOpCount] = {};
+  int transaction_depth_ = 0;
+  bool transaction_open_ = false;    // BEGIN succeeded for the current outermost scope
+  bool transaction_doomed_ = false;  // an inner scope failed: the outermost rolls back
+};
+
+// Groups the sets made during its lifetime: they are committed together when the outermost scope
+// ends normally (or at Commit()), and rolled back if it is left by an exception. Nested scopes join
+// the outermost one; an inner scope left by an exception makes the whole group roll back.
+class Store::Transaction {
+ public:
+  explicit Transaction(Store& store);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  // Ends this scope now. For the outermost scope that commits (or rolls back if an inner scope
+  // failed); for a nested scope the outermost one still decides. Later calls do nothing.
+  void Commit();
+
+ private:
+  Store* store_;
+  int uncaught_at_start_;
+  bool ended_ = false;
+};
+
+// The store game code uses: the one the app or a test installed, else an in-memory store made on
+// first use.
+Store& Prefs();
+// Installs `store` as the active one (not owned); null goes back to the built-in in-memory store.
+void SetActivePrefs(Store* store);
+
+}  // namespace engine

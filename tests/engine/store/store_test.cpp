@@ -1,0 +1,477 @@
+#include "engine/store/store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "engine/log/log.h"
+
+namespace engine {
+namespace {
+
+using namespace std::chrono;
+
+std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const std::filesystem::path& file, std::string_view bytes) {
+  std::ofstream out(file, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A second, raw connection to a store's file: what another process (or a tool) would see.
+class RawDb {
+ public:
+  explicit RawDb(const std::filesystem::path& file) {
+    if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) {
+      throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+  }
+  ~RawDb() { sqlite3_close(db_); }
+  RawDb(const RawDb&) = delete;
+  RawDb& operator=(const RawDb&) = delete;
+
+  void Exec(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+      const std::string message = error != nullptr ? error : "?";
+      sqlite3_free(error);
+      throw std::runtime_error(message);
+    }
+  }
+  // First column of the first row as text, "" when there is no row.
+  std::string Text(const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) {
+      throw std::runtime_error(sqlite3_errmsg(db_));
+    }
+    std::string result;
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+      result = text != nullptr ? text : "";
+    }
+    sqlite3_finalize(statement);
+    return result;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+class StoreFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "store_test.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    file_ = dir_ / "patchlings" / "save.db";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::filesystem::path dir_;
+  std::filesystem::path file_;
+};
+
+// 2026-12-22 23:15:00 UTC
+const UtcClock kFixedClock = [] {
+  return system_clock::time_point(sys_days(year(2026) / 12 / 22) + hours(23) + minutes(15));
+};
+
+TEST(Store, KindsRoundTripAndMissingKeysReadTheDefault) {
+  auto store = Store::OpenInMemory();
+  EXPECT_EQ(store->GetInt("Money"), 0);
+  EXPECT_EQ(store->GetInt("Money", 7), 7);
+  EXPECT_EQ(store->GetFloat("Volume"), 0.0f);
+  EXPECT_EQ(store->GetFloat("Volume", 2.5f), 2.5f);
+  EXPECT_EQ(store->GetString("Name"), "");
+  EXPECT_EQ(store->GetString("Name", "none"), "none");
+  EXPECT_FALSE(store->HasKey("Money"));
+
+  for (int value : {0, 1, -1, INT_MAX, INT_MIN}) {
+    store->SetInt("Int", value);
+    EXPECT_EQ(store->GetInt("Int", 99), value);
+  }
+  for (float value : {0.0f, 0.1f, -3.75f, FLT_TRUE_MIN, FLT_MAX, -FLT_MAX,
+                      std::numeric_limits<float>::infinity()}) {
+    store->SetFloat("Float", value);
+    EXPECT_EQ(store->GetFloat("Float", 99.0f), value);
+  }
+  store->SetFloat("Negative zero", -0.0f);
+  EXPECT_TRUE(std::signbit(store->GetFloat("Negative zero", 1.0f)));
+  for (const std::string& value :
+       {std::string(), std::string("Fluffin"), std::string("caf\xc3\xa9 \xf0\x9f\x90\x91"),
+        std::string("nul\0inside", 10), std::string(2048, 'z')}) {
+    store->SetString("String", value);
+    EXPECT_EQ(store->GetString("String", "default"), value);
+  }
+  // Keys are whole byte strings too.
+  store->SetInt("", 5);
+  store->SetInt(std::string_view("a\0b", 3), 6);
+  EXPECT_EQ(store->GetInt(""), 5);
+  EXPECT_EQ(store->GetInt(std::string_view("a\0b", 3)), 6);
+  EXPECT_EQ(store->GetInt("a"), 0);
+}
+
+TEST(Store, KeyOfOtherKindReadsDefault) {
+  auto store = Store::OpenInMemory();
+  store->SetString("Money", "12");
+  EXPECT_EQ(store->GetInt("Money", 5), 5);
+  EXPECT_EQ(store->GetFloat("Money", 1.5f), 1.5f);
+  EXPECT_EQ(store->GetString("Money"), "12");
+  EXPECT_TRUE(store->HasKey("Money"));
+
+  // A set replaces the kind as well as the value.
+  store->SetInt("Money", 3);
+  EXPECT_EQ(store->GetString("Money", "d"), "d");
+  EXPECT_EQ(store->GetInt("Money"), 3);
+  store->SetFloat("Money", 3.0f);
+  EXPECT_EQ(store->GetInt("Money", -1), -1);
+  EXPECT_EQ(store->GetFloat("Money"), 3.0f);
+}
+
+TEST(Store, DeleteKeyAndDeleteAll) {
+  auto store = Store::OpenInMemory();
+  store->SetInt("A", 1);
+  store->SetFloat("B", 2);
+  store->SetString("C", "3");
+  store->DeleteKey("B");
+  store->DeleteKey("never set");
+  EXPECT_TRUE(store->HasKey("A"));
+  EXPECT_FALSE(store->HasKey("B"));
+  EXPECT_EQ(store->GetFloat("B", 9), 9);
+  store->DeleteAll();
+  EXPECT_FALSE(store->HasKey("A"));
+  EXPECT_FALSE(store->HasKey("C"));
+  EXPECT_EQ(store->DumpJson(), nlohmann::ordered_json::object());
+}
+
+TEST(Store, NanIsRefusedAndLogged) {
+  auto store = Store::OpenInMemory();
+  store->SetFloat("Speed", 1.5f);
+  LogCapture capture;
+  store->SetFloat("Speed", std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(store->GetFloat("Speed"), 1.5f);
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_EQ(capture.Lines()[0], "store: cannot set Speed: NaN is not a storable float");
+}
+
+TEST_F(StoreFileTest, ValuesSurviveReopenStoredAsNumbersAndText) {
+  {
+    auto store = Store::Open(file_);  // the directory does not exist yet
+    EXPECT_EQ(store->File(), file_);
+    store->SetInt("Money", 1250);
+    store->SetFloat("Volume", 0.1f);
+    store->SetString("Farm", "Clover Hill");
+  }
+  {
+    RawDb raw(file_);
+    EXPECT_EQ(raw.Text("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(raw.Text("SELECT kind || ':' || typeof(value) FROM prefs WHERE key = 'Money'"),
+              "int:integer");
+    EXPECT_EQ(raw.Text("SELECT kind || ':' || typeof(value) FROM prefs WHERE key = 'Volume'"),
+              "float:real");
+    EXPECT_EQ(raw.Text("SELECT kind || ':' || typeof(value) FROM prefs WHERE key = 'Farm'"),
+              "string:text");
+    // The REAL holds the float's own value, not the decimal it was typed as.
+    EXPECT_EQ(raw.Text("SELECT value = 0.100000001490116119384765625 FROM prefs WHERE key = 'Volume'"),
+              "1");
+    EXPECT_THROW(raw.Exec("INSERT INTO prefs VALUES ('Bad', 'bool', 1)"), std::runtime_error);
+  }
+  auto store = Store::Open(file_);
+  EXPECT_EQ(store->GetInt("Money"), 1250);
+  EXPECT_EQ(store->GetFloat("Volume"), 0.1f);
+  EXPECT_EQ(store->GetString("Farm"), "Clover Hill");
+  store->Checkpoint();
+  EXPECT_EQ(std::filesystem::file_size(file_.string() + "-wal"), 0u);
+}
+
+TEST(Store, DumpJsonListsEveryKeySortedWithKindAndValue) {
+  auto store = Store::OpenInMemory();
+  store->SetString("b", "last");
+  store->SetFloat("Volume", 0.1f);
+  store->SetInt("Money", -40);
+  store->SetFloat("Half", 0.5f);
+  store->SetString("Farm", "Clover \"Hill\"");
+  const nlohmann::ordered_json dump = store->DumpJson();
+  // Byte order: upper case sorts before lower case; 0.1f reads back as 0.1, not its double widening.
+  EXPECT_EQ(dump.dump(),
+            R"({"Farm":{"kind":"string","value":"Clover \"Hill\""},)"
+            R"("Half":{"kind":"float","value":0.5},)"
+            R"("Money":{"kind":"int","value":-40},)"
+            R"("Volume":{"kind":"float","value":0.1},)"
+            R"("b":{"kind":"string","value":"last"}})");
+  EXPECT_EQ(dump["Volume"]["value"].get<float>(), 0.1f);
+}
+
+TEST_F(StoreFileTest, TransactionIsInvisibleToOthersUntilTheOutermostScopeEnds) {
+  auto store = Store::Open(file_);
+  auto other = Store::Open(file_);
+  {
+    auto tx = store->BeginTransaction();
+    store->SetInt("Money", 10);
+    {
+      Store::Transaction inner(*store);
+      store->SetInt("Gems", 2);
+    }
+    EXPECT_EQ(store->GetInt("Gems"), 2);  // the writer sees its own sets
+    EXPECT_FALSE(other->HasKey("Money"));
+    EXPECT_FALSE(other->HasKey("Gems"));  // the inner scope joined the outer one
+  }
+  EXPECT_EQ(other->GetInt("Money"), 10);
+  EXPECT_EQ(other->GetInt("Gems"), 2);
+}
+
+TEST_F(StoreFileTest, CommitEndsTheTransactionEarly) {
+  auto store = Store::Open(file_);
+  auto other = Store::Open(file_);
+  Store::Transaction tx(*store);
+  store->SetInt("A", 1);
+  tx.Commit();
+  EXPECT_EQ(other->GetInt("A"), 1);
+  store->SetInt("B", 2);  // after the commit: a plain set, committed at once
+  EXPECT_EQ(other->GetInt("B"), 2);
+  tx.Commit();
+}
+
+TEST(Store, TransactionLeftByExceptionRollsBack) {
+  auto store = Store::OpenInMemory();
+  store->SetInt("Money", 100);
+  try {
+    Store::Transaction tx(*store);
+    store->SetInt("Money", 50);
+    store->SetString("Animal", "Fluffin");
+    throw std::runtime_error("purchase failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(store->GetInt("Money"), 100);
+  EXPECT_FALSE(store->HasKey("Animal"));
+
+  // The store is usable afterwards, with and without a transaction.
+  { Store::Transaction tx(*store); store->SetInt("Money", 60); }
+  EXPECT_EQ(store->GetInt("Money"), 60);
+}
+
+TEST(Store, InnerScopeLeftByExceptionRollsBackTheWholeGroup) {
+  auto store = Store::OpenInMemory();
+  LogCapture capture;
+  {
+    Store::Transaction outer(*store);
+    store->SetInt("A", 1);
+    try {
+      Store::Transaction inner(*store);
+      store->SetInt("B", 2);
+      throw std::runtime_error("inner failed");
+    } catch (const std::runtime_error&) {
+    }
+    store->SetInt("C", 3);
+  }
+  EXPECT_FALSE(store->HasKey("A"));
+  EXPECT_FALSE(store->HasKey("B"));
+  EXPECT_FALSE(store->HasKey("C"));
+  EXPECT_TRUE(capture.Contains("store: transaction rolled back"));
+
+  // The next transaction starts clean.
+  { Store::Transaction tx(*store); store->SetInt("D", 4); }
+  EXPECT_EQ(store->GetInt("D"), 4);
+}
+
+TEST_F(StoreFileTest, DamagedFileIsKeptBesideAndAFreshStoreTakesItsPlace) {
+  struct Case {
+    const char* name;
+    void (*damage)(const std::filesystem::path&);
+    const char* reason;  // what the log line says about the file
+  };
+  const Case cases[] = {
+      {"garbage bytes",
+       [](const std::filesystem::path& f) {
+         WriteAll(f, std::string(4096, '\x5a') + "not a save at all");
+         WriteAll(f.string() + "-wal", "stale journal");
+       },
+       "save.db is not a database"},
+      {"prefs table of another shape",
+       [](const std::filesystem::path& f) {
+         RawDb raw(f);
+         raw.Exec("CREATE TABLE prefs(name TEXT, amount INTEGER); INSERT INTO prefs VALUES ('x', 1)");
+       },
+       "save.db is damaged ("},
+      {"broken page behind a valid header",
+       [](const std::filesystem::path& f) {
+         {
+           RawDb raw(f);
+           raw.Exec("PRAGMA journal_mode=DELETE; CREATE TABLE t(x); CREATE INDEX t_x ON t(x);");
+           for (int i = 0; i < 50; ++i) {
+             raw.Exec("INSERT INTO t VALUES (randomblob(200))");
+           }
+         }
+         std::string bytes = ReadAll(f);
+         for (std::size_t i = 4096; i < bytes.size(); i += 7) {
+           bytes[i] = '\xff';
+         }
+         WriteAll(f, bytes);
+       },
+       "save.db is damaged ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(file_.parent_path());
+    c.damage(file_);
+    const std::string original = ReadAll(file_);
+    const std::filesystem::path kept = file_.parent_path() / "save.db.damaged-20261222T231500Z";
+
+    LogCapture capture;
+    auto store = Store::Open(file_, kFixedClock);
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_EQ(capture.Lines()[0].rfind(std::string("store: ") + c.reason, 0), 0u) << capture.Lines()[0];
+    EXPECT_NE(capture.Lines()[0].find(", kept as save.db.damaged-20261222T231500Z"), std::string::npos)
+        << capture.Lines()[0];
+    EXPECT_TRUE(ReadAll(kept) == original) << "the damaged copy is not the file as it was found";
+
+    store->SetInt("Money", 5);
+    store.reset();
+    EXPECT_EQ(Store::Open(file_)->GetInt("Money"), 5);
+  }
+  // The exact line for the common case, and its journal kept with it.
+  std::filesystem::remove_all(dir_);
+  std::filesystem::create_directories(file_.parent_path());
+  cases[0].damage(file_);
+  LogCapture capture;
+  Store::Open(file_, kFixedClock);
+  EXPECT_EQ(capture.Lines(), std::vector<std::string>{
+                                 "store: save.db is not a database, kept as save.db.damaged-20261222T231500Z"});
+  EXPECT_EQ(ReadAll(file_.parent_path() / "save.db.damaged-20261222T231500Z-wal"), "stale journal");
+
+  // Damaged again in the same second: the earlier copy is not overwritten.
+  WriteAll(file_, "garbage again");
+  Store::Open(file_, kFixedClock);
+  EXPECT_EQ(ReadAll(file_.parent_path() / "save.db.damaged-20261222T231500Z.2"), "garbage again");
+}
+
+TEST_F(StoreFileTest, UnopenablePathFallsBackToMemory) {
+  std::filesystem::create_directories(file_);  // a directory where the file should be
+  LogCapture capture;
+  auto store = Store::Open(file_);
+  ASSERT_NE(store, nullptr);
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_EQ(capture.Lines()[0],
+            "store: cannot open " + file_.string() +
+                " (not a regular file), keeping prefs in memory for this run");
+  store->SetInt("Money", 3);
+  EXPECT_EQ(store->GetInt("Money"), 3);
+  EXPECT_TRUE(std::filesystem::is_directory(file_));
+}
+
+TEST_F(StoreFileTest, FailedSqliteCallIsLoggedAndReturnsTheDefault) {
+  auto store = Store::Open(file_);
+  store->SetInt("Money", 5);
+  RawDb(file_).Exec("DROP TABLE prefs");
+
+  LogCapture capture;
+  store->SetInt("Money", 6);
+  EXPECT_EQ(store->GetInt("Money", -1), -1);
+  EXPECT_EQ(store->GetString("Farm", "d"), "d");
+  EXPECT_FALSE(store->HasKey("Money"));
+  store->DeleteAll();
+  EXPECT_EQ(store->DumpJson(), nlohmann::ordered_json::object());
+  ASSERT_EQ(capture.Lines().size(), 6u);
+  EXPECT_EQ(capture.Lines()[0], "store: cannot set Money: no such table: prefs");
+  EXPECT_EQ(capture.Lines()[1], "store: cannot read Money: no such table: prefs");
+  for (const std::string& line : capture.Lines()) {
+    EXPECT_EQ(line.rfind("store: ", 0), 0u) << line;
+  }
+}
+
+TEST(Store, PrefsIsTheInstalledStoreElseABuiltInOne) {
+  Store& built_in = Prefs();
+  EXPECT_EQ(&Prefs(), &built_in);
+  built_in.SetInt("Probe", 1);
+
+  auto mine = Store::OpenInMemory();
+  SetActivePrefs(mine.get());
+  EXPECT_EQ(&Prefs(), mine.get());
+  EXPECT_FALSE(Prefs().HasKey("Probe"));
+
+  SetActivePrefs(nullptr);
+  EXPECT_EQ(&Prefs(), &built_in);
+  EXPECT_EQ(Prefs().GetInt("Probe"), 1);
+  built_in.DeleteAll();
+}
+
+// A child process sets keys in a loop and reports each finished set through a pipe; the parent
+// kills it with SIGKILL mid-loop, reopens the file and expects every reported key.
+class StoreKillTest : public StoreFileTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StoreKillTest, KilledProcessLosesNoFinishedSet) {
+  const bool grouped = GetParam();  // each step sets two keys in one transaction
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    auto store = Store::Open(file_);
+    for (int i = 0; i < 1000000; ++i) {
+      if (grouped) {
+        Store::Transaction tx(*store);
+        store->SetInt("a" + std::to_string(i), i);
+        store->SetString("b" + std::to_string(i), std::to_string(i));
+      } else {
+        store->SetInt("k" + std::to_string(i), i);
+      }
+      if (write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) {
+        _exit(2);
+      }
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  int last = -1;
+  int reported = 0;
+  while (reported < 400 && read(fds[0], &reported, sizeof reported) == sizeof reported) {
+    last = reported;
+  }
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  while (read(fds[0], &reported, sizeof reported) == sizeof reported) {
+    last = reported;
+  }
+  close(fds[0]);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+  ASSERT_GE(last, 400);
+
+  auto store = Store::Open(file_);
+  for (int i = 0; i <= last; ++i) {
+    if (grouped) {
+      ASSERT_EQ(store->GetInt("a" + std::to_string(i), -1), i);
+      ASSERT_EQ(store->GetString("b" + std::to_string(i)), std::to_string(i));
+    } else {
+      ASSERT_EQ(store->GetInt("k" + std::to_string(i), -1), i) << "key " << i << " of " << last;
+    }
+  }
+  if (grouped) {
+    // The step in flight at the kill is all there or not at all.
+    const std::string next = std::to_string(last + 1);
+    EXPECT_EQ(store->HasKey("a" + next), store->HasKey("b" + next));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, StoreKillTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Transactions" : "SingleSets"; });
+
+}  // namespace
+}  // namespace engine
