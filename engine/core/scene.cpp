@@ -1,0 +1,340 @@
+#include "engine/core/scene.h"
+
+#include <algorithm>
+
+#include "engine/core/camera.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics_world.h"
+#include "engine/time/time.h"
+
+namespace engine {
+namespace {
+Scene* g_active = nullptr;
+
+Component* AsComponent(Handle h) { return dynamic_cast<Component*>(Object::Find(h)); }
+}  // namespace
+
+Scene::Scene(std::string name) : name_(std::move(name)), physics_(std::make_unique<PhysicsWorld>()) {
+  components_.reserve(256);
+  pendingStarts_.reserve(64);
+  destroyQueue_.reserve(32);
+  if (!g_active) g_active = this;
+}
+
+Scene::~Scene() {
+  tearingDown_ = true;
+  for (Component* c : components_)
+    if (c && c->live_) {
+      c->live_ = false;
+      routines_.StopAll(c->GetHandle());
+      c->OnDisabled();
+    }
+  for (Component* c : components_)
+    if (c && c->created_) c->OnRemoved();
+  routines_.Clear();
+  components_.clear();
+  objects_.clear();
+  physics_.reset();
+  if (g_active == this) g_active = nullptr;
+}
+
+Scene* Scene::Active() { return g_active; }
+void Scene::SetActive(Scene* scene) { g_active = scene; }
+
+GameObject* Scene::CreateObject(std::string name, Transform* parent) {
+  objects_.push_back(std::make_unique<GameObject>(this, std::move(name)));
+  GameObject* o = objects_.back().get();
+  if (parent) o->transform().SetParent(parent, false);
+  return o;
+}
+
+GameObject* Scene::Instantiate(const Prefab& prefab, Transform* parent) {
+  GameObject* root;
+  {
+    Batch batch(*this);
+    root = prefab.Build(*this, parent);
+    if (root) root->prefab_ = &prefab;
+  }
+  return root;
+}
+
+GameObject* Scene::Instantiate(const Prefab& prefab, const Vector3& position, const Quaternion& rotation,
+                               Transform* parent) {
+  GameObject* root;
+  {
+    Batch batch(*this);
+    root = prefab.Build(*this, parent);
+    if (root) {
+      root->prefab_ = &prefab;
+      root->transform().SetPositionAndRotation(position, rotation);
+    }
+  }
+  return root;
+}
+
+GameObject* Scene::InstantiateCopy(const GameObject& live, Transform* parent) {
+  if (!live.prefab()) return nullptr;
+  return Instantiate(*live.prefab(), parent);
+}
+
+void Scene::Destroy(GameObject* object) {
+  if (!object || object->destroyed_) return;
+  struct Mark {
+    static void Tree(GameObject* o) {
+      o->destroyed_ = true;
+      for (auto& c : o->components_) c->destroyed_ = true;
+      for (Transform* t : o->transform().children()) Tree(t->gameObject());
+    }
+  };
+  Mark::Tree(object);
+  destroyQueue_.push_back(object->GetHandle());
+}
+
+void Scene::Destroy(Component* component) {
+  if (!component || component->destroyed_) return;
+  component->destroyed_ = true;
+  destroyQueue_.push_back(component->GetHandle());
+}
+
+void Scene::Register(Component* c) {
+  components_.push_back(c);
+  if (batchDepth_ > 0) {
+    pendingCreated_.push_back(c);
+  } else {
+    Refresh(c);
+  }
+}
+
+void Scene::EndBatch() {
+  if (--batchDepth_ > 0) return;
+  // Hooks may create more (outside any batch now, so those are handled on the spot).
+  std::vector<Component*> created;
+  created.swap(pendingCreated_);
+  for (Component* c : created) Refresh(c);
+}
+
+void Scene::Refresh(Component* c) {
+  if (tearingDown_) return;
+  if (batchDepth_ > 0 && !c->created_) return;
+  GameObject* o = c->owner_;
+  if (o->activeInHierarchy_ && !c->created_) {
+    c->created_ = true;
+    c->OnCreated();
+  }
+  bool should = c->created_ && o->activeInHierarchy_ && c->enabled_;
+  if (should && !c->live_) {
+    c->live_ = true;
+    c->OnEnabled();
+    if (!c->started_ && !c->startQueued_ && c->live_) {
+      c->startQueued_ = true;
+      pendingStarts_.push_back(c);
+    }
+  } else if (!should && c->live_) {
+    c->live_ = false;
+    routines_.StopAll(c->GetHandle());
+    c->OnDisabled();
+  }
+}
+
+void Scene::RefreshTree(GameObject* o) {
+  // Handles are taken first: a hook may add components to this object while we walk it.
+  const std::size_t n = o->components_.size();
+  for (std::size_t i = 0; i < n && i < o->components_.size(); ++i) Refresh(o->components_[i].get());
+  for (std::size_t i = 0; i < o->transform_.children().size(); ++i) {
+    GameObject* child = o->transform_.children()[i]->gameObject();
+    bool now = child->activeSelf_ && o->activeInHierarchy_;
+    if (now != child->activeInHierarchy_) {
+      child->activeInHierarchy_ = now;
+      RefreshTree(child);
+    }
+  }
+}
+
+void Scene::RunPendingStarts() {
+  std::vector<Handle> batch;
+  while (!pendingStarts_.empty()) {
+    batch.clear();
+    for (Component* c : pendingStarts_) batch.push_back(c->GetHandle());
+    pendingStarts_.clear();
+    for (Handle h : batch) {
+      Component* c = AsComponent(h);
+      if (!c) continue;
+      c->startQueued_ = false;
+      if (c->live_ && !c->started_ && !c->destroyed_) {
+        c->started_ = true;
+        c->OnStart();
+      }
+    }
+  }
+}
+
+void Scene::DispatchPointer() {
+  if (uiPointerHook) uiPointerHook();
+  auto send = [](GameObject* target, void (Component::*hook)()) {
+    const std::size_t n = target->components_.size();
+    for (std::size_t i = 0; i < n && i < target->components_.size(); ++i) {
+      Component* c = target->components_[i].get();
+      if (c->live_ && c->started_) (c->*hook)();
+    }
+  };
+  if (Input::PointerPressed() && !Input::PointerOverUi()) {
+    pointerTarget_.reset();
+    if (Camera* cam = Camera::Main()) {
+      Ray ray = cam->ScreenPointToRay(Input::PointerPosition());
+      RaycastHit hit;
+      if (physics_->Raycast(ray, cam->farClip, ~0u, &hit) && hit.gameObject) pointerTarget_ = hit.gameObject;
+    }
+    if (GameObject* t = pointerTarget_.get()) send(t, &Component::OnPointerPress);
+  } else if (Input::PointerHeld()) {
+    if (GameObject* t = pointerTarget_.get()) send(t, &Component::OnPointerDrag);
+  }
+  if (Input::PointerReleased()) {
+    if (GameObject* t = pointerTarget_.get()) send(t, &Component::OnPointerRelease);
+    pointerTarget_.reset();
+  }
+}
+
+template <class F>
+void Scene::ForEachLive(F&& f) {
+  const std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c && c->live_ && c->started_) f(c);
+  }
+}
+
+void Scene::Frame(float dt) {
+  Scene* previous = g_active;
+  g_active = this;
+  inFrame_ = true;
+  FrameTime& t = MutableTime();
+  t.delta = dt;
+  t.time += static_cast<double>(dt);
+  ++t.frame;
+
+  RunPendingStarts();                                           // 1
+  DispatchPointer();                                            // 2
+  ForEachLive([](Component* c) { c->OnFrame(); });
+  routines_.ResumeDue(t.time, t.frame);                         // 3
+  ForEachLive([](Component* c) { c->OnAfterFrame(); });         // 4
+  accumulator_ += static_cast<double>(dt);                      // 5
+  int steps = 0;
+  const double step = static_cast<double>(t.fixedDelta);
+  while (accumulator_ + 1e-9 >= step && steps < maxStepsPerFrame) {
+    accumulator_ -= step;
+    ++steps;
+    ForEachLive([](Component* c) { c->OnStep(); });
+    physics_->Step(t.fixedDelta);
+  }
+  if (steps == maxStepsPerFrame && accumulator_ >= step) accumulator_ = 0.0;
+  FlushDestroyed();                                             // 6
+  Input::EndFrame();
+  inFrame_ = false;
+  if (previous && previous != this) g_active = previous;
+}
+
+void Scene::FlushDestroyed() {
+  std::vector<Handle> queue;
+  while (!destroyQueue_.empty()) {
+    queue.swap(destroyQueue_);
+    destroyQueue_.clear();
+    for (Handle h : queue) {
+      Object* o = Object::Find(h);
+      if (!o) continue;
+      if (auto* go = dynamic_cast<GameObject*>(o)) {
+        RemoveObjectTree(go);
+      } else if (auto* c = dynamic_cast<Component*>(o)) {
+        RemoveComponentNow(c);
+      }
+    }
+    queue.clear();
+  }
+  if (componentsDirty_) {
+    std::erase(components_, nullptr);
+    componentsDirty_ = false;
+  }
+}
+
+void Scene::RemoveObjectTree(GameObject* root) {
+  std::vector<GameObject*> tree;
+  struct Collect {
+    static void Walk(GameObject* o, std::vector<GameObject*>& out) {
+      out.push_back(o);
+      for (Transform* t : o->transform().children()) Walk(t->gameObject(), out);
+    }
+  };
+  Collect::Walk(root, tree);
+  for (GameObject* o : tree) {
+    o->destroyed_ = true;
+    o->removing_ = true;
+    for (auto& c : o->components_) {
+      c->destroyed_ = true;
+      if (c->live_) {
+        c->live_ = false;
+        routines_.StopAll(c->GetHandle());
+        c->OnDisabled();
+      }
+    }
+  }
+  for (GameObject* o : tree)
+    for (auto& c : o->components_) {
+      routines_.StopAll(c->GetHandle());
+      if (c->created_) c->OnRemoved();
+    }
+  for (GameObject* o : tree)
+    for (auto& c : o->components_) {
+      auto it = std::find(components_.begin(), components_.end(), c.get());
+      if (it != components_.end()) {
+        *it = nullptr;
+        componentsDirty_ = true;
+      }
+    }
+  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->removing_; });
+}
+
+void Scene::RemoveComponentNow(Component* c) {
+  if (c->live_) {
+    c->live_ = false;
+    routines_.StopAll(c->GetHandle());
+    c->OnDisabled();
+  }
+  routines_.StopAll(c->GetHandle());
+  if (c->created_) c->OnRemoved();
+  auto it = std::find(components_.begin(), components_.end(), c);
+  if (it != components_.end()) {
+    *it = nullptr;
+    componentsDirty_ = true;
+  }
+  auto& list = c->owner_->components_;
+  std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+}
+
+void Scene::BroadcastFocus(bool hasFocus) {
+  ForEachLive([hasFocus](Component* c) { c->OnFocus(hasFocus); });
+}
+
+GameObject* Scene::FindObject(std::string_view name) const {
+  for (auto& o : objects_)
+    if (!o->destroyed_ && o->name() == name) return o.get();
+  return nullptr;
+}
+
+namespace {
+Scene& SceneOf(Transform* parent) {
+  if (parent) return parent->gameObject()->scene();
+  return *Scene::Active();
+}
+}  // namespace
+
+GameObject* Instantiate(const Prefab& prefab, Transform* parent) { return SceneOf(parent).Instantiate(prefab, parent); }
+GameObject* Instantiate(const Prefab& prefab, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+  return SceneOf(parent).Instantiate(prefab, position, rotation, parent);
+}
+void Destroy(GameObject* object) {
+  if (object) object->scene().Destroy(object);
+}
+void Destroy(Component* component) {
+  if (component && component->gameObject()) component->gameObject()->scene().Destroy(component);
+}
+
+}  // namespace engine

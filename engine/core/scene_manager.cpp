@@ -1,0 +1,106 @@
+#include "engine/core/scene_manager.h"
+
+#include <optional>
+#include <vector>
+
+#include "engine/log/log.h"
+
+namespace engine {
+namespace {
+struct Entry {
+  std::string name;
+  SceneManager::Builder builder;
+};
+struct State {
+  std::vector<Entry> registry;
+  std::unique_ptr<Scene> active;
+  std::optional<int> pending;
+};
+State& S() {
+  static State s;
+  return s;
+}
+
+int IndexOf(std::string_view name) {
+  auto& r = S().registry;
+  for (std::size_t i = 0; i < r.size(); ++i)
+    if (r[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+void LoadNow(int index) {
+  State& s = S();
+  // The old scene goes completely before the new one is built: singletons of the new scene then
+  // register over nothing stale.
+  s.active.reset();
+  Scene::SetActive(nullptr);
+  auto scene = std::make_unique<Scene>(s.registry[static_cast<std::size_t>(index)].name);
+  scene->SetBuildIndex(index);
+  Scene::SetActive(scene.get());
+  s.active = std::move(scene);
+  Scene::Batch batch(*s.active);
+  s.registry[static_cast<std::size_t>(index)].builder(*s.active);
+}
+}  // namespace
+
+void SceneManager::Register(std::string name, Builder builder) {
+  int i = IndexOf(name);
+  if (i >= 0) {
+    S().registry[static_cast<std::size_t>(i)].builder = std::move(builder);
+    return;
+  }
+  S().registry.push_back({std::move(name), std::move(builder)});
+}
+
+void SceneManager::ClearRegistry() { S().registry.clear(); }
+bool SceneManager::Has(std::string_view name) { return IndexOf(name) >= 0; }
+
+bool SceneManager::LoadByIndex(int index) {
+  State& s = S();
+  if (index < 0 || index >= static_cast<int>(s.registry.size())) {
+    LogError("scene", "no scene with build index " + std::to_string(index));
+    return false;
+  }
+  if (s.active && s.active->inFrame()) {
+    s.pending = index;
+  } else {
+    LoadNow(index);
+  }
+  return true;
+}
+
+bool SceneManager::Load(std::string_view name) {
+  int i = IndexOf(name);
+  if (i < 0) {
+    LogError("scene", "no scene named \"" + std::string(name) + "\"");
+    return false;
+  }
+  return LoadByIndex(i);
+}
+
+bool SceneManager::Reload() {
+  if (!S().active) return false;
+  return LoadByIndex(S().active->buildIndex());
+}
+
+Scene* SceneManager::Active() { return S().active.get(); }
+
+void SceneManager::Frame(float dt) {
+  State& s = S();
+  if (!s.active) return;
+  s.active->Frame(dt);
+  if (s.pending) {
+    int i = *s.pending;
+    s.pending.reset();
+    LoadNow(i);
+  }
+}
+
+void SceneManager::Unload() {
+  State& s = S();
+  s.pending.reset();
+  s.active.reset();
+  Scene::SetActive(nullptr);
+}
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+#pragma once
+// Position, rotation and scale of a scene object, and its place in the hierarchy.
+//
+// Local values are the truth; world values are derived from the parent chain and cached until
+// something above changes. version() moves on whenever the world placement may have changed, which
+// is how physics knows what code moved.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/math/math.h"
+
+namespace engine {
+
+class GameObject;
+
+class Transform final : public Object {
+ public:
+  explicit Transform(GameObject* owner) : owner_(owner) {}
+  ~Transform() override;
+
+  GameObject* gameObject() const { return owner_; }
+  Transform* parent() const { return parent_; }
+  // Reparents; with worldPositionStays the object keeps its world placement.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int i) const { return children_[static_cast<std::size_t>(i)]; }
+  const std::vector<Transform*>& children() const { return children_; }
+  int GetSiblingIndex() const;
+  bool IsChildOf(const Transform* other) const;  // true for itself too
+  // Finds a descendant by a path of child names, "Anchors/Head".
+  Transform* Find(std::string_view path) const;
+  Transform* root();
+
+  const Vector3& localPosition() const { return localPosition_; }
+  const Quaternion& localRotation() const { return localRotation_; }
+  const Vector3& localScale() const { return localScale_; }
+  void SetLocalPosition(const Vector3& p);
+  void SetLocalRotation(const Quaternion& r);
+  void SetLocalScale(const Vector3& s);
+  Vector3 localEulerAngles() const { return math::EulerAngles(localRotation_); }
+  void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(math::Euler(e)); }
+  void SetLocalPositionAndRotation(const Vector3& p, const Quaternion& r);
+
+  Vector3 position() const;
+  Quaternion rotation() const;
+  Vector3 eulerAngles() const { return math::EulerAngles(rotation()); }
+  Vector3 lossyScale() const;
+  void SetPosition(const Vector3& p);
+  void SetRotation(const Quaternion& r);
+  void SetEulerAngles(const Vector3& e) { SetRotation(math::Euler(e)); }
+  void SetPositionAndRotation(const Vector3& p, const Quaternion& r);
+
+  Vector3 forward() const;
+  Vector3 right() const;
+  Vector3 up() const;
+  void Translate(const Vector3& worldDelta) { SetPosition(position() + worldDelta); }
+  void LookAt(const Vector3& worldTarget);
+
+  const Matrix4& localToWorld() const;
+  Matrix4 worldToLocal() const;
+  Vector3 TransformPoint(const Vector3& p) const;
+  Vector3 InverseTransformPoint(const Vector3& p) const;
+  Vector3 TransformDirection(const Vector3& d) const;
+  Vector3 InverseTransformDirection(const Vector3& d) const;
+
+  std::uint32_t version() const { return version_; }
+
+ private:
+  friend class GameObject;
+  void MarkDirty();
+  void Update() const;
+
+  GameObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vector3 localPosition_{0.0f};
+  Quaternion localRotation_{1, 0, 0, 0};
+  Vector3 localScale_{1.0f};
+  mutable Matrix4 world_{1.0f};
+  mutable Quaternion worldRotation_{1, 0, 0, 0};
+  mutable bool dirty_ = true;
+  std::uint32_t version_ = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,124 @@
+#include "engine/math/math.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace engine {
+
+Color Color::FromHex(unsigned rgb, float a) {
+  return {((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f, a};
+}
+
+Color Color::Lerp(const Color& a, const Color& b, float t) {
+  t = math::Clamp01(t);
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+namespace math {
+
+float Magnitude(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+Vector3 Normalized(const Vector3& v) {
+  float m = Magnitude(v);
+  if (m > kNormalizeEpsilon) return v / m;
+  return Vector3(0.0f);
+}
+
+float Distance(const Vector3& a, const Vector3& b) { return Magnitude(a - b); }
+
+Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDelta) {
+  Vector3 d = target - current;
+  float dist = Magnitude(d);
+  if (dist <= maxDelta || dist == 0.0f) return target;
+  return current + d / dist * maxDelta;
+}
+
+float MoveTowards(float current, float target, float maxDelta) {
+  if (std::fabs(target - current) <= maxDelta) return target;
+  return current + (target > current ? maxDelta : -maxDelta);
+}
+
+float Clamp01(float t) { return std::clamp(t, 0.0f, 1.0f); }
+float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * Clamp01(t); }
+
+Quaternion AngleAxis(float degrees, const Vector3& axis) {
+  return glm::angleAxis(glm::radians(degrees), Normalized(axis));
+}
+
+Quaternion Euler(float x, float y, float z) {
+  // Applied to a vector: z first, then x, then y.
+  return AngleAxis(y, kUp) * AngleAxis(x, kRight) * AngleAxis(z, kForward);
+}
+
+float Repeat360(float degrees) {
+  float r = std::fmod(degrees, 360.0f);
+  if (r < 0) r += 360.0f;
+  if (r >= 360.0f) r -= 360.0f;
+  return r;
+}
+
+Vector3 EulerAngles(const Quaternion& qIn) {
+  // Decompose R = Ry(y) * Rx(x) * Rz(z).
+  Quaternion q = glm::normalize(qIn);
+  glm::mat3 m = glm::mat3_cast(q);
+  // glm is column-major: m[col][row].
+  float m12 = m[2][1];  // row 1, col 2
+  float sx = std::clamp(-m12, -1.0f, 1.0f);
+  float x = std::asin(sx);
+  float y, z;
+  if (std::fabs(sx) < 0.9999f) {
+    y = std::atan2(m[2][0], m[2][2]);  // m02, m22
+    z = std::atan2(m[0][1], m[1][1]);  // m10, m11
+  } else {
+    // Gimbal lock: fold everything into y.
+    z = 0.0f;
+    y = std::atan2(-m[0][2], m[0][0]);
+  }
+  return {Repeat360(glm::degrees(x)), Repeat360(glm::degrees(y)), Repeat360(glm::degrees(z))};
+}
+
+Quaternion Nlerp(const Quaternion& a, const Quaternion& b, float t) {
+  t = Clamp01(t);
+  Quaternion bb = b;
+  if (glm::dot(a, b) < 0.0f) bb = -b;
+  Quaternion r(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t,
+               a.z + (bb.z - a.z) * t);
+  float len = std::sqrt(r.w * r.w + r.x * r.x + r.y * r.y + r.z * r.z);
+  if (len <= 0.0f) return Quaternion(1, 0, 0, 0);
+  return Quaternion(r.w / len, r.x / len, r.y / len, r.z / len);
+}
+
+Quaternion LookRotation(const Vector3& forwardIn, const Vector3& upIn) {
+  Vector3 f = Normalized(forwardIn);
+  if (f == Vector3(0.0f)) return Quaternion(1, 0, 0, 0);
+  Vector3 r = Normalized(glm::cross(upIn, f));
+  if (r == Vector3(0.0f)) {
+    // Looking straight up or down: pick any right axis perpendicular to forward.
+    r = Normalized(glm::cross(kForward, f));
+    if (r == Vector3(0.0f)) r = kRight;
+  }
+  Vector3 u = glm::cross(f, r);
+  glm::mat3 m(r, u, f);  // columns: local x, y, z in world space
+  return glm::normalize(glm::quat_cast(m));
+}
+
+float Angle(const Quaternion& a, const Quaternion& b) {
+  float d = std::fabs(glm::dot(glm::normalize(a), glm::normalize(b)));
+  d = std::min(d, 1.0f);
+  return glm::degrees(2.0f * std::acos(d));
+}
+
+Matrix4 Compose(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
+  glm::mat4 m = glm::mat4_cast(rotation);
+  m[0] *= scale.x;
+  m[1] *= scale.y;
+  m[2] *= scale.z;
+  m[3] = glm::vec4(position, 1.0f);
+  return m;
+}
+
+}  // namespace math
+}  // namespace engine

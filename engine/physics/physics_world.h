@@ -1,0 +1,48 @@
+#pragma once
+// The physics world of one scene: bodies, colliders, ray casts and overlap queries.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/math/math.h"
+
+namespace engine {
+
+class GameObject;
+class Collider;
+
+struct RaycastHit {
+  GameObject* gameObject = nullptr;  // the body's object when the collider has a body, else the collider's
+  Collider* collider = nullptr;
+  Vector3 point{0.0f};
+  Vector3 normal{0.0f};
+  float distance = 0.0f;
+};
+
+class PhysicsWorld {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  // One fixed step: push transforms moved by code, step, pull dynamic bodies back.
+  void Step(float dt);
+  // Nearest hit within maxDistance on the layers in mask.
+  bool Raycast(const Ray& ray, float maxDistance, std::uint32_t layerMask, RaycastHit* hit);
+  // Every hit within maxDistance, nearest first; returns the count.
+  int RaycastAll(const Ray& ray, float maxDistance, std::uint32_t layerMask, std::vector<RaycastHit>& hits);
+  int OverlapSphere(const Vector3& center, float radius, std::uint32_t layerMask, std::vector<Collider*>& out);
+  int OverlapBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
+                 std::uint32_t layerMask, std::vector<Collider*>& out);
+
+  Vector3 gravity{0.0f, -9.81f, 0.0f};
+
+  struct Impl;
+  Impl& impl() { return *impl_; }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine
