@@ -258,6 +258,13 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, const UtcC
       sqlite3_close_v2(db);
       return attempt;
     }
+    if (sqlite3_db_readonly(db, "main") == 1) {
+      // Every set would fail; say so once instead.
+      attempt.code = SQLITE_READONLY;
+      attempt.error = "the file is read-only";
+      sqlite3_close_v2(db);
+      return attempt;
+    }
     std::unique_ptr<Store> store(new Store(db, file));
     if (store->Prepare(attempt.code, attempt.error)) {
       attempt.store = std::move(store);
@@ -282,7 +289,8 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, const UtcC
   }
 
   // The file is there but is not a usable save: keep it beside for a look later and start afresh.
-  const std::string stamp = FormatUtc(clock(), "%Y%m%dT%H%M%SZ");
+  const auto now = clock ? clock() : std::chrono::system_clock::now();
+  const std::string stamp = FormatUtc(now, "%Y%m%dT%H%M%SZ");
   std::filesystem::path damaged = WithSuffix(file, ".damaged-" + stamp);
   for (int n = 2; std::filesystem::exists(damaged, ec); ++n) {
     damaged = WithSuffix(file, ".damaged-" + stamp + "." + std::to_string(n));

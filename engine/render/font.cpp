@@ -1,0 +1,251 @@
+#include "engine/render/font.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <numeric>
+#include <string>
+
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
+
+#include "engine/log/log.h"
+
+namespace engine::render {
+
+struct Font::Face {
+  stbtt_fontinfo info{};
+};
+
+namespace {
+
+constexpr float kBakeSize = 40.0f;
+constexpr int kPadding = 4;  // texels of distance field around each glyph
+constexpr int kAtlasWidth = 1024;
+constexpr char32_t kFirstAscii = 32;
+constexpr char32_t kLastAscii = 126;
+constexpr int kAsciiCount = static_cast<int>(kLastAscii - kFirstAscii + 1);
+
+// Beyond printable ASCII and Latin-1: the punctuation and symbols a game's texts tend to use.
+constexpr char32_t kExtraCodepoints[] = {
+    0x2018, 0x2019, 0x201C, 0x201D, 0x2013, 0x2014, 0x2026, 0x2022, 0x20AC,
+    0x2190, 0x2191, 0x2192, 0x2193, 0x2605, 0x2606, 0x2665, 0x2713, 0x2714,
+};
+
+std::vector<char32_t> WantedCodepoints() {
+  std::vector<char32_t> wanted;
+  wanted.push_back('?');  // the fallback comes first
+  for (char32_t c = kFirstAscii; c <= kLastAscii; ++c) {
+    if (c != '?') wanted.push_back(c);
+  }
+  for (char32_t c = 0xA0; c <= 0xFF; ++c) wanted.push_back(c);
+  for (char32_t c : kExtraCodepoints) wanted.push_back(c);
+  return wanted;
+}
+
+bool ReadFile(const std::filesystem::path& file, std::vector<std::uint8_t>& data) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    return false;
+  }
+  data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !data.empty();
+}
+
+}  // namespace
+
+Font::Font() : face_(std::make_unique<Face>()) {}
+Font::~Font() = default;
+
+std::unique_ptr<Font> Font::Load(const std::filesystem::path& file) {
+  std::unique_ptr<Font> font(new Font());
+  if (!ReadFile(file, font->file_data_)) {
+    LogError("render", "cannot read font " + file.string());
+    return nullptr;
+  }
+  stbtt_fontinfo& info = font->face_->info;
+  const int offset = stbtt_GetFontOffsetForIndex(font->file_data_.data(), 0);
+  if (offset < 0 || stbtt_InitFont(&info, font->file_data_.data(), offset) == 0) {
+    LogError("render", file.string() + " is not a TrueType font");
+    return nullptr;
+  }
+
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+  font->scale_ = stbtt_ScaleForPixelHeight(&info, kBakeSize);
+  font->bake_size_ = kBakeSize;
+  font->ascent_ = static_cast<float>(ascent) * font->scale_;
+  font->line_advance_ = static_cast<float>(ascent - descent + gap) * font->scale_;
+  font->distance_range_ = static_cast<float>(kPadding);
+
+  // Render each glyph's distance field, then shelf-pack them tallest first.
+  struct Baked {
+    char32_t codepoint;
+    unsigned char* bitmap;
+    int w, h, xoff, yoff;
+    int x = 0, y = 0;
+  };
+  std::vector<Baked> baked;
+  const std::vector<char32_t> wanted = WantedCodepoints();
+  for (char32_t cp : wanted) {
+    const int glyph = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
+    if (glyph == 0 && cp != '?') {
+      continue;
+    }
+    Baked b{cp, nullptr, 0, 0, 0, 0};
+    b.bitmap = stbtt_GetGlyphSDF(&info, font->scale_, glyph, kPadding, 128,
+                                 128.0f / static_cast<float>(kPadding), &b.w, &b.h, &b.xoff, &b.yoff);
+    baked.push_back(b);
+  }
+
+  std::vector<std::size_t> order(baked.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return baked[a].h > baked[b].h; });
+  int pen_x = 1, pen_y = 1, shelf_h = 0;
+  for (std::size_t i : order) {
+    Baked& b = baked[i];
+    if (b.bitmap == nullptr) continue;
+    if (pen_x + b.w + 1 > kAtlasWidth) {
+      pen_x = 1;
+      pen_y += shelf_h + 1;
+      shelf_h = 0;
+    }
+    b.x = pen_x;
+    b.y = pen_y;
+    pen_x += b.w + 1;
+    shelf_h = std::max(shelf_h, b.h);
+  }
+  font->atlas_width_ = kAtlasWidth;
+  font->atlas_height_ = (pen_y + shelf_h + 1 + 3) / 4 * 4;
+  font->atlas_.assign(static_cast<std::size_t>(font->atlas_width_) * static_cast<std::size_t>(font->atlas_height_), 0);
+
+  const float inv_w = 1.0f / static_cast<float>(font->atlas_width_);
+  const float inv_h = 1.0f / static_cast<float>(font->atlas_height_);
+  font->low_glyphs_.assign(256, 0);
+  for (const Baked& b : baked) {
+    GlyphInfo g;
+    int advance = 0, bearing = 0;
+    stbtt_GetGlyphHMetrics(&info, stbtt_FindGlyphIndex(&info, static_cast<int>(b.codepoint)), &advance, &bearing);
+    g.advance = static_cast<float>(advance) * font->scale_;
+    if (b.bitmap != nullptr) {
+      for (int row = 0; row < b.h; ++row) {
+        std::copy_n(b.bitmap + static_cast<std::ptrdiff_t>(row) * b.w, b.w,
+                    font->atlas_.begin() + static_cast<std::ptrdiff_t>(b.y + row) * font->atlas_width_ + b.x);
+      }
+      stbtt_FreeSDF(b.bitmap, nullptr);
+      g.box = {static_cast<float>(b.xoff), static_cast<float>(b.yoff), static_cast<float>(b.xoff + b.w),
+               static_cast<float>(b.yoff + b.h)};
+      g.uv = {static_cast<float>(b.x) * inv_w, static_cast<float>(b.y) * inv_h,
+              static_cast<float>(b.x + b.w) * inv_w, static_cast<float>(b.y + b.h) * inv_h};
+      g.visible = true;
+    }
+    const auto index = static_cast<std::uint16_t>(font->glyphs_.size());
+    font->glyphs_.push_back(g);
+    if (b.codepoint < 256) {
+      font->low_glyphs_[b.codepoint] = index;
+    } else {
+      font->high_glyphs_.emplace_back(b.codepoint, index);
+    }
+  }
+  std::sort(font->high_glyphs_.begin(), font->high_glyphs_.end());
+
+  // Kerning lookups walk the font's tables; printable ASCII pairs are nearly all a game draws, so
+  // those are read once here.
+  font->ascii_kerning_.assign(static_cast<std::size_t>(kAsciiCount * kAsciiCount), 0.0f);
+  for (int a = 0; a < kAsciiCount; ++a) {
+    for (int b = 0; b < kAsciiCount; ++b) {
+      font->ascii_kerning_[static_cast<std::size_t>(a * kAsciiCount + b)] =
+          static_cast<float>(stbtt_GetCodepointKernAdvance(&info, static_cast<int>(kFirstAscii) + a,
+                                                           static_cast<int>(kFirstAscii) + b)) *
+          font->scale_;
+    }
+  }
+  return font;
+}
+
+std::unique_ptr<Font> Font::LoadDefault() {
+  static const char* const kCandidates[] = {
+      "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf",
+      "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+  };
+  for (const char* path : kCandidates) {
+    if (std::filesystem::exists(path)) {
+      if (std::unique_ptr<Font> font = Load(path)) {
+        return font;
+      }
+    }
+  }
+  LogError("render", "no font found (tried Comfortaa Bold and DejaVu Sans); texts will not be drawn");
+  return nullptr;
+}
+
+const GlyphInfo& Font::Glyph(char32_t codepoint) const {
+  if (codepoint < 256) {
+    return glyphs_[low_glyphs_[codepoint]];
+  }
+  const auto it = std::lower_bound(high_glyphs_.begin(), high_glyphs_.end(), codepoint,
+                                   [](const auto& entry, char32_t cp) { return entry.first < cp; });
+  if (it != high_glyphs_.end() && it->first == codepoint) {
+    return glyphs_[it->second];
+  }
+  return glyphs_[0];
+}
+
+float Font::Kerning(char32_t left, char32_t right) const {
+  if (left >= kFirstAscii && left <= kLastAscii && right >= kFirstAscii && right <= kLastAscii) {
+    return ascii_kerning_[static_cast<std::size_t>(static_cast<int>(left - kFirstAscii) * kAsciiCount +
+                                                   static_cast<int>(right - kFirstAscii))];
+  }
+  if (left == 0 || right == 0 || left == '\n' || right == '\n') {
+    return 0.0f;
+  }
+  return static_cast<float>(stbtt_GetCodepointKernAdvance(&face_->info, static_cast<int>(left),
+                                                          static_cast<int>(right))) *
+         scale_;
+}
+
+char32_t NextCodepoint(std::string_view text, std::size_t& pos) {
+  constexpr char32_t kReplacement = 0xFFFD;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(pos);
+  int extra = 0;
+  char32_t cp = 0;
+  if (lead < 0x80) {
+    ++pos;
+    return lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    extra = 1;
+    cp = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2;
+    cp = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3;
+    cp = lead & 0x07;
+  } else {
+    ++pos;
+    return kReplacement;
+  }
+  if (pos + static_cast<std::size_t>(extra) >= text.size()) {  // cut off at the end
+    ++pos;
+    return kReplacement;
+  }
+  for (int i = 1; i <= extra; ++i) {
+    const unsigned char next = byte(pos + static_cast<std::size_t>(i));
+    if ((next & 0xC0) != 0x80) {
+      ++pos;
+      return kReplacement;
+    }
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  // Overlong forms and surrogates are as malformed as a stray byte.
+  static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++pos;
+    return kReplacement;
+  }
+  pos += static_cast<std::size_t>(extra) + 1;
+  return cp;
+}
+
+}  // namespace engine::render

@@ -1,0 +1,79 @@
+#pragma once
+
+// A TrueType font baked once into a signed-distance glyph atlas, so one atlas draws crisp text at
+// any size. Headless: this is CPU data; the device uploads the atlas.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine::render {
+
+// One glyph in atlas pixels ("bake" units: a font size of BakeSize()).
+struct GlyphInfo {
+  float advance = 0.0f;
+  // The glyph's quad relative to the pen on the baseline, y down: x0, y0, x1, y1. Empty for blanks.
+  glm::vec4 box{0.0f};
+  glm::vec4 uv{0.0f};  // u0, v0, u1, v1 in the atlas, v0 at the top
+  bool visible = false;
+};
+
+class Font {
+ public:
+  // Reads `file` and bakes its atlas. Null, with a "render: ..." log line, if the file is missing or
+  // is not a font.
+  static std::unique_ptr<Font> Load(const std::filesystem::path& file);
+  // The game's round face, falling back to a plain sans if that is not installed; null and logged
+  // if neither loads.
+  static std::unique_ptr<Font> LoadDefault();
+
+  ~Font();
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+
+  // Pixel size the atlas was baked at: ascender to descender.
+  float BakeSize() const { return bake_size_; }
+  float Ascent() const { return ascent_; }          // bake units, above the baseline
+  float LineAdvance() const { return line_advance_; }  // bake units, baseline to baseline
+
+  // The glyph of `codepoint`; codepoints the atlas lacks draw as '?'.
+  const GlyphInfo& Glyph(char32_t codepoint) const;
+  // Extra advance between two neighbours, bake units (usually negative or zero).
+  float Kerning(char32_t left, char32_t right) const;
+
+  // One byte per texel, top row first: the distance field, 128 on the outline, more inside.
+  int AtlasWidth() const { return atlas_width_; }
+  int AtlasHeight() const { return atlas_height_; }
+  const std::vector<std::uint8_t>& AtlasPixels() const { return atlas_; }
+  // How far in atlas texels the distance field spans from the outline to 0 or 255.
+  float DistanceRange() const { return distance_range_; }
+
+ private:
+  struct Face;
+  Font();
+
+  std::unique_ptr<Face> face_;
+  std::vector<std::uint8_t> file_data_;
+  float bake_size_ = 0.0f;
+  float ascent_ = 0.0f;
+  float line_advance_ = 0.0f;
+  float scale_ = 0.0f;
+  float distance_range_ = 0.0f;
+  std::vector<GlyphInfo> glyphs_;          // index 0 is the fallback
+  std::vector<std::uint16_t> low_glyphs_;  // codepoint < 256 -> index into glyphs_
+  std::vector<std::pair<char32_t, std::uint16_t>> high_glyphs_;  // sorted by codepoint
+  std::vector<float> ascii_kerning_;       // 95 x 95 for the printable ASCII pairs
+  int atlas_width_ = 0;
+  int atlas_height_ = 0;
+  std::vector<std::uint8_t> atlas_;
+};
+
+// Decodes one UTF-8 codepoint at `pos` and advances it; malformed bytes read as U+FFFD one byte at
+// a time, so bad text never stalls or overruns.
+char32_t NextCodepoint(std::string_view text, std::size_t& pos);
+
+}  // namespace engine::render

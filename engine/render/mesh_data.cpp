@@ -1,0 +1,219 @@
+#include "engine/render/mesh_data.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace engine::render {
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+struct Tessellation {
+  int segments;  // around the y axis
+  int rings;     // from pole to pole (spheres and capsules)
+};
+
+Tessellation TessellationFor(Shading shading) {
+  return shading == Shading::Smooth ? Tessellation{24, 14} : Tessellation{12, 8};
+}
+
+std::uint16_t AddVertex(MeshData& mesh, glm::vec3 position, glm::vec3 normal) {
+  mesh.vertices.push_back({position, glm::normalize(normal)});
+  return static_cast<std::uint16_t>(mesh.vertices.size() - 1);
+}
+
+void AddTriangle(MeshData& mesh, std::uint16_t a, std::uint16_t b, std::uint16_t c) {
+  mesh.indices.insert(mesh.indices.end(), {a, b, c});
+}
+
+void AddBox(MeshData& mesh) {
+  // Each face: its normal and two axes spanning it, chosen so (u x v) == normal.
+  struct Face {
+    glm::vec3 normal, u, v;
+  };
+  const Face faces[] = {
+      {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+      {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+  };
+  for (const Face& f : faces) {
+    const glm::vec3 c = f.normal * 0.5f;
+    const auto a = AddVertex(mesh, c - f.u * 0.5f - f.v * 0.5f, f.normal);
+    const auto b = AddVertex(mesh, c + f.u * 0.5f - f.v * 0.5f, f.normal);
+    const auto d = AddVertex(mesh, c + f.u * 0.5f + f.v * 0.5f, f.normal);
+    const auto e = AddVertex(mesh, c - f.u * 0.5f + f.v * 0.5f, f.normal);
+    AddTriangle(mesh, a, b, d);
+    AddTriangle(mesh, a, d, e);
+  }
+}
+
+void AddQuad(MeshData& mesh) {
+  const glm::vec3 n{0, 0, 1};
+  const auto a = AddVertex(mesh, {-0.5f, -0.5f, 0}, n);
+  const auto b = AddVertex(mesh, {0.5f, -0.5f, 0}, n);
+  const auto c = AddVertex(mesh, {0.5f, 0.5f, 0}, n);
+  const auto d = AddVertex(mesh, {-0.5f, 0.5f, 0}, n);
+  AddTriangle(mesh, a, b, c);
+  AddTriangle(mesh, a, c, d);
+}
+
+// Joins ring `r0` and ring `r1` (each `segments + 1` vertices, the seam repeated) with quads.
+void StitchRings(MeshData& mesh, std::uint16_t r0, std::uint16_t r1, int segments) {
+  for (int j = 0; j < segments; ++j) {
+    const auto a = static_cast<std::uint16_t>(r0 + j);
+    const auto b = static_cast<std::uint16_t>(r0 + j + 1);
+    const auto c = static_cast<std::uint16_t>(r1 + j + 1);
+    const auto d = static_cast<std::uint16_t>(r1 + j);
+    AddTriangle(mesh, a, b, c);
+    AddTriangle(mesh, a, c, d);
+  }
+}
+
+glm::vec3 Around(float angle) { return {std::cos(angle), 0.0f, std::sin(angle)}; }
+
+// A latitude-longitude sphere of radius 0.5. For a capsule the upper half is lifted and the lower
+// half lowered by `half_gap`, and the equator ring is doubled so the straight middle joins them.
+void AddRoundBody(MeshData& mesh, Tessellation t, float half_gap) {
+  const bool capsule = half_gap > 0.0f;
+  std::vector<std::uint16_t> ring_starts;
+  for (int i = 0; i <= t.rings; ++i) {
+    const float theta = kPi * static_cast<float>(i) / static_cast<float>(t.rings);
+    const int copies = (capsule && i * 2 == t.rings) ? 2 : 1;
+    for (int copy = 0; copy < copies; ++copy) {
+      float lift = 0.0f;
+      if (capsule) {
+        const bool upper = i * 2 < t.rings || (i * 2 == t.rings && copy == 0);
+        lift = upper ? half_gap : -half_gap;
+      }
+      ring_starts.push_back(static_cast<std::uint16_t>(mesh.vertices.size()));
+      for (int j = 0; j <= t.segments; ++j) {
+        const float phi = 2.0f * kPi * static_cast<float>(j) / static_cast<float>(t.segments);
+        const glm::vec3 n = Around(phi) * std::sin(theta) + glm::vec3(0, std::cos(theta), 0);
+        AddVertex(mesh, n * 0.5f + glm::vec3(0, lift, 0), n);
+      }
+    }
+  }
+  for (std::size_t r = 0; r + 1 < ring_starts.size(); ++r) {
+    StitchRings(mesh, ring_starts[r], ring_starts[r + 1], t.segments);
+  }
+}
+
+// A disc of radius 0.5 at height y facing `normal_y` (+1 up, -1 down).
+void AddCap(MeshData& mesh, int segments, float y, float normal_y) {
+  const glm::vec3 n{0, normal_y, 0};
+  const auto centre = AddVertex(mesh, {0, y, 0}, n);
+  const auto first = static_cast<std::uint16_t>(mesh.vertices.size());
+  for (int j = 0; j <= segments; ++j) {
+    AddVertex(mesh, Around(2.0f * kPi * static_cast<float>(j) / static_cast<float>(segments)) * 0.5f +
+                        glm::vec3(0, y, 0),
+              n);
+  }
+  for (int j = 0; j < segments; ++j) {
+    AddTriangle(mesh, centre, static_cast<std::uint16_t>(first + j), static_cast<std::uint16_t>(first + j + 1));
+  }
+}
+
+void AddCylinder(MeshData& mesh, Tessellation t) {
+  const auto bottom = static_cast<std::uint16_t>(mesh.vertices.size());
+  for (int j = 0; j <= t.segments; ++j) {
+    const glm::vec3 n = Around(2.0f * kPi * static_cast<float>(j) / static_cast<float>(t.segments));
+    AddVertex(mesh, n * 0.5f + glm::vec3(0, -1, 0), n);
+  }
+  const auto top = static_cast<std::uint16_t>(mesh.vertices.size());
+  for (int j = 0; j <= t.segments; ++j) {
+    const glm::vec3 n = Around(2.0f * kPi * static_cast<float>(j) / static_cast<float>(t.segments));
+    AddVertex(mesh, n * 0.5f + glm::vec3(0, 1, 0), n);
+  }
+  StitchRings(mesh, top, bottom, t.segments);
+  AddCap(mesh, t.segments, 1.0f, 1.0f);
+  AddCap(mesh, t.segments, -1.0f, -1.0f);
+}
+
+void AddCone(MeshData& mesh, Tessellation t) {
+  // The side's normal leans up by the slope: radius 0.5 over height 2.
+  for (int j = 0; j < t.segments; ++j) {
+    const float a0 = 2.0f * kPi * static_cast<float>(j) / static_cast<float>(t.segments);
+    const float a1 = 2.0f * kPi * static_cast<float>(j + 1) / static_cast<float>(t.segments);
+    const float am = (a0 + a1) * 0.5f;
+    auto slant = [](float angle) { return Around(angle) * 2.0f + glm::vec3(0, 0.5f, 0); };
+    const auto apex = AddVertex(mesh, {0, 1, 0}, slant(am));
+    const auto b0 = AddVertex(mesh, Around(a0) * 0.5f + glm::vec3(0, -1, 0), slant(a0));
+    const auto b1 = AddVertex(mesh, Around(a1) * 0.5f + glm::vec3(0, -1, 0), slant(a1));
+    AddTriangle(mesh, apex, b1, b0);
+  }
+  AddCap(mesh, t.segments, -1.0f, -1.0f);
+}
+
+// Makes every triangle face the way its vertex normals point and drops slivers (the poles of the
+// latitude-longitude grid), so the builders above need not get each winding right by hand.
+void FixWindings(MeshData& mesh) {
+  std::vector<std::uint16_t> kept;
+  kept.reserve(mesh.indices.size());
+  for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+    std::uint16_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
+    const MeshVertex& va = mesh.vertices[a];
+    const MeshVertex& vb = mesh.vertices[b];
+    const MeshVertex& vc = mesh.vertices[c];
+    const glm::vec3 face = glm::cross(vb.position - va.position, vc.position - va.position);
+    if (glm::length(face) < 1e-7f) {
+      continue;
+    }
+    if (glm::dot(face, va.normal + vb.normal + vc.normal) < 0.0f) {
+      std::swap(b, c);
+    }
+    kept.insert(kept.end(), {a, b, c});
+  }
+  mesh.indices = std::move(kept);
+}
+
+// One vertex per triangle corner, each with the triangle's own normal.
+MeshData Facet(const MeshData& smooth) {
+  MeshData flat;
+  flat.vertices.reserve(smooth.indices.size());
+  flat.indices.reserve(smooth.indices.size());
+  for (std::size_t i = 0; i + 2 < smooth.indices.size(); i += 3) {
+    const glm::vec3 a = smooth.vertices[smooth.indices[i]].position;
+    const glm::vec3 b = smooth.vertices[smooth.indices[i + 1]].position;
+    const glm::vec3 c = smooth.vertices[smooth.indices[i + 2]].position;
+    const glm::vec3 n = glm::normalize(glm::cross(b - a, c - a));
+    for (const glm::vec3& p : {a, b, c}) {
+      flat.vertices.push_back({p, n});
+      flat.indices.push_back(static_cast<std::uint16_t>(flat.vertices.size() - 1));
+    }
+  }
+  return flat;
+}
+
+}  // namespace
+
+MeshData BuildMesh(MeshId id) {
+  const Tessellation t = TessellationFor(id.shading);
+  MeshData mesh;
+  switch (id.primitive) {
+    case Primitive::Box:
+      AddBox(mesh);
+      break;
+    case Primitive::Sphere:
+      AddRoundBody(mesh, t, 0.0f);
+      break;
+    case Primitive::Cylinder:
+      AddCylinder(mesh, t);
+      break;
+    case Primitive::Cone:
+      AddCone(mesh, t);
+      break;
+    case Primitive::Capsule:
+      AddRoundBody(mesh, t, 0.5f);
+      break;
+    case Primitive::Quad:
+      AddQuad(mesh);
+      break;
+  }
+  FixWindings(mesh);
+  if (id.shading == Shading::Flat && id.primitive != Primitive::Box && id.primitive != Primitive::Quad) {
+    return Facet(mesh);
+  }
+  return mesh;
+}
+
+}  // namespace engine::render
