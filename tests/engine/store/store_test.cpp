@@ -117,6 +117,9 @@ TEST(Store, KindsRoundTripAndMissingKeysReadTheDefault) {
     store->SetString("String", value);
     EXPECT_EQ(store->GetString("String", "default"), value);
   }
+  // An empty view may carry no pointer at all; it is still the empty string, not a missing value.
+  store->SetString("Empty view", std::string_view());
+  EXPECT_EQ(store->GetString("Empty view", "default"), "");
   // Keys are whole byte strings too.
   store->SetInt("", 5);
   store->SetInt(std::string_view("a\0b", 3), 6);
