@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ struct WorkedExample {
   // Checked inside the callback: the placement has happened before it runs.
   std::function<void(const engine::Transform&)> atCallback;
 };
+void PrintTo(const WorkedExample& c, std::ostream* os) { *os << c.name; }
+
 
 const Vector3 kFar{3.5f, 0, 0};
 
@@ -303,6 +306,8 @@ struct DestroyedCase {
   std::string name;
   std::function<void(MovementTest&, Action)> start;
 };
+void PrintTo(const DestroyedCase& c, std::ostream* os) { *os << c.name; }
+
 
 class MovementOfDestroyedObject : public MovementTest, public ::testing::WithParamInterface<DestroyedCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ struct Timing {
   std::vector<float> progress;  // all values handed to the processing callback
   int endedAt;                  // frame of the end callback; 0: inside the Delay call
 };
+void PrintTo(const Timing& c, std::ostream* os) { *os << c.name; }
+
 
 class ParallelActionTiming : public ParallelActionTest, public ::testing::WithParamInterface<Timing> {};
 

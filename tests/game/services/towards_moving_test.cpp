@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "engine/time/time.h"
@@ -16,6 +17,8 @@ struct Step {
   float dt, speed;
   Vector3 expected;
 };
+void PrintTo(const Step& c, std::ostream* os) { *os << c.name; }
+
 
 class TowardsMovingStep : public ::testing::TestWithParam<Step> {
  protected:
