@@ -4,6 +4,7 @@
 #include "engine/core/mesh_renderer.h"
 #include "engine/core/scene.h"
 #include "engine/physics/collider.h"
+#include "game/services/parallel_action_system.h"
 
 namespace testing_support {
 
@@ -20,6 +21,7 @@ FarmTest::FarmTest() {
   second->transform().SetPosition({5.0f, 0.0f, 3.0f});
   restrictions_ = farm->AddComponent<game::FarmRestrictions>();
   restrictions_->SetCorners(&first->transform(), &second->transform());
+  s.CreateObject("Actions")->AddComponent<game::ParallelActionSystem>();
 }
 
 game::AnimalMoving* FarmTest::AddWalker(const engine::Vector3& position, float speed) {
@@ -44,6 +46,106 @@ game::AnimalMoving* FarmTest::AddWalker(const engine::Vector3& position, float s
   moving->SetCrowdingBox(box, 1u << kAnimalLayer);
   moving->SetRestrictions(restrictions_);
   return moving;
+}
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+game::EggObject::AnimalRecord FarmTest::NewRecord() {
+  // The farm code only passes records around and compares them; any distinct object will do.
+  auto owner = std::make_shared<int>(0);
+  return game::EggObject::AnimalRecord(owner, reinterpret_cast<game::AnimalData*>(owner.get()));
+}
+
+game::AnimalMating* FarmTest::AddAnimal(const engine::Vector3& position, float idleTimer) {
+  engine::Scene& s = scene();
+  engine::Scene::Batch batch(s);
+  engine::GameObject* root = s.CreateObject("Animal");
+  root->transform().SetPosition(position);
+  engine::GameObject* model = s.CreateObject("Body", &root->transform());
+  model->AddComponent<engine::MeshRenderer>();
+  for (const char* leg : {"LegFL", "LegFR", "LegBL", "LegBR"})
+    s.CreateObject(leg, &model->transform())->AddComponent<engine::MeshRenderer>();
+
+  game::FarmBehaviourTuning tuning;
+  tuning.idleTimer = idleTimer;
+  tuning.speedMoving = 2.0f;
+  tuning.animalLayer = kAnimalLayer;
+  auto shown = std::make_shared<bool>(false);
+  game::AnimalMating::Effects effects;
+  effects.heartStream = [this, shown](bool on) {
+    if (on != *shown) heartStreamsOn += on ? 1 : -1;
+    *shown = on;
+  };
+  effects.popHearts = [this]() -> engine::Transform* {
+    ++heartsShown;
+    return nullptr;
+  };
+  game::AddFarmBehaviour(root, tuning, std::move(effects));
+  auto* mating = root->GetComponent<game::AnimalMating>();
+  mating->SetAnimal(NewRecord());
+  root->GetComponent<game::AnimalMoving>()->SetRestrictions(restrictions_);
+  animals.emplace_back(mating);
+  return mating;
+}
+
+game::NestObject* FarmTest::AddNest(const engine::Vector3& position) {
+  engine::GameObject* o = scene().CreateObject("Nest");
+  o->transform().SetPosition(position);
+  auto* nest = o->AddComponent<game::NestObject>();
+  nest->Index = static_cast<int>(nests.size());
+  nests.push_back(nest);
+  return nest;
+}
+
+void FarmTest::Pair(game::AnimalMating* leader, game::AnimalMating* partner, game::NestObject* nest) {
+  leader->SetTargetNest(nest);
+  engine::Ref<game::AnimalMating> l = leader;
+  leader->SetTargetAnimal(partner, [this, l] {
+    babies.push_back(NewRecord());
+    if (l) l->SetAnimalBaby(babies.back());
+  });
+  partner->SetTargetAnimal(leader, {});
+}
+
+void FarmTest::PlaceEggsFor(game::AnimalMating* animal) {
+  animal->OnEggCreated.Subscribe([this](game::AnimalMating* leader, game::AnimalMating*, game::NestObject* nest) {
+    engine::GameObject* o = scene().Instantiate(eggTemplates.Get(0));
+    o->transform().SetPosition(nest->transform().position());
+    auto* egg = o->GetComponent<game::EggObject>();
+    egg->SetAnimal(leader->AnimalBaby());
+    nest->Busy = true;
+    egg->SetNest(nest);
+    egg->SetTimer(30.0f);
+    egg->SetParents(leader->Animal(), leader->PartnerAnimal());
+    eggs.emplace_back(egg);
+  });
+}
+
+int FarmTest::LeakedNests() const {
+  int leaked = 0;
+  for (game::NestObject* nest : nests) {
+    if (!nest->Busy) continue;
+    bool held = false;
+    for (const auto& e : eggs) held = held || (e && e->Nest() == nest);
+    for (const auto& r : animals) {
+      held = held || (r && !r->IsDestroyed() && r->Busy() && r->TargetNest() == nest);
+    }
+    leaked += held ? 0 : 1;
+  }
+  return leaked;
+}
+
+int FarmTest::StuckAnimals() const {
+  int stuck = 0;
+  for (const auto& r : animals) {
+    if (!r || r->IsDestroyed() || !r->Busy()) continue;
+    engine::Ref<game::AnimalMating> partner = r->Partner();
+    const bool partnerHere = partner && !partner->IsDestroyed();
+    if (!partnerHere && !r->TargetNest()) ++stuck;
+  }
+  return stuck;
 }
 
 }  // namespace testing_support
