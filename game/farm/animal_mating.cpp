@@ -13,7 +13,9 @@
 #include "engine/fx/outline.h"
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
+#include "game/services/hearts_pool.h"
 #include "game/services/parallel_action_system.h"
+#include "game/services/pool_particle.h"
 
 namespace game {
 
@@ -277,6 +279,14 @@ void AddFarmBehaviour(engine::GameObject* root, const FarmBehaviourTuning& tunin
   moving->SetSpeeds(tuning.speedMoving, tuning.speedRotating);
   moving->SetCrowdingBox(box, 1u << tuning.animalLayer);
 
+  if (!effects.popHearts) {
+    // The farm's own hearts pool; its copies play on activation and go back when they finish.
+    effects.popHearts = []() -> engine::Transform* {
+      HeartsPool* pool = HeartsPool::instance;
+      PoolParticle* hearts = pool ? pool->Pop() : nullptr;
+      return hearts ? &hearts->transform() : nullptr;
+    };
+  }
   auto* mating = root->AddComponent<AnimalMating>();
   mating->SetTimers(tuning.idleTimer, tuning.ripeTimer);
   mating->SetEffects(std::move(effects));

@@ -114,7 +114,8 @@ struct FarmBehaviourTuning {
 
 // Adds the farm behaviour to a freshly built body root: AnimalMating, AnimalMoving, a rigidbody
 // with a box collider on the animal layer, an animator with "Idle", "Walk" and "Egg" poses, the
-// crowding box, and an outline highlight (off until the drag switches it on).
+// crowding box, and an outline highlight (off until the drag switches it on). Without a hearts
+// source in `effects` the bursts come from the scene's HeartsPool.
 void AddFarmBehaviour(engine::GameObject* root, const FarmBehaviourTuning& tuning, AnimalMating::Effects effects);
 
 }  // namespace game
