@@ -3,9 +3,12 @@
 // Camera matrices shared by the renderer and the scene side (screen rays for picking), so both
 // agree on what a pixel means. Headless; no GL.
 //
-// A camera looks along its local +z ("forward") with local +y up. The view matrix is a look-at from
-// the camera's position towards that forward: a proper rotation, never a mirror, so with an identity
-// rotation the camera looks down world +z and world +x appears on the left of the screen.
+// A camera looks along its local +z ("forward") with local +y up and local +x towards the right of
+// the picture, the same axes every object of the game has. In right-handed math that takes a mirror:
+// the view matrix is the inverse of the camera's world matrix followed by a flip of z (so view space
+// is GL's usual one, looking down -z). With an identity rotation the camera looks down world +z and
+// world +x is on the right of the screen. The renderer reads the mirror off the view matrix and picks
+// front faces to match, so meshes keep their outward counter-clockwise winding.
 // Projection is OpenGL's clip space (depth -1..1).
 
 #include <optional>
@@ -17,9 +20,10 @@
 namespace engine::render {
 
 inline glm::mat4 MakeViewMatrix(glm::vec3 position, glm::quat rotation) {
-  const glm::vec3 forward = rotation * glm::vec3(0.0f, 0.0f, 1.0f);
-  const glm::vec3 up = rotation * glm::vec3(0.0f, 1.0f, 0.0f);
-  return glm::lookAt(position, position + forward, up);
+  // inverse(translate * rotate) = conjugate rotation after the opposite translation.
+  const glm::mat4 inverse_world =
+      glm::mat4_cast(glm::conjugate(glm::normalize(rotation))) * glm::translate(glm::mat4(1.0f), -position);
+  return glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) * inverse_world;
 }
 
 inline glm::mat4 MakePerspective(float fov_y_degrees, float aspect, float near_plane,

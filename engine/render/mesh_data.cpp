@@ -1,5 +1,6 @@
 #include "engine/render/mesh_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -184,6 +185,40 @@ MeshData Facet(const MeshData& smooth) {
   return flat;
 }
 
+// Positions match exactly where the builders repeat a corner, so grouping by bit pattern is safe.
+void AddOutlineNormals(MeshData& mesh) {
+  struct Key {
+    glm::vec3 p;
+    std::size_t index;
+  };
+  std::vector<Key> keys;
+  keys.reserve(mesh.vertices.size());
+  for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+    // Folding -0 into +0 keeps the seam's twin corners together.
+    keys.push_back({mesh.vertices[i].position + glm::vec3(0.0f), i});
+  }
+  auto less = [](const Key& a, const Key& b) {
+    if (a.p.x != b.p.x) return a.p.x < b.p.x;
+    if (a.p.y != b.p.y) return a.p.y < b.p.y;
+    return a.p.z < b.p.z;
+  };
+  std::sort(keys.begin(), keys.end(), less);
+  std::size_t group = 0;
+  while (group < keys.size()) {
+    std::size_t end = group;
+    glm::vec3 sum(0.0f);
+    while (end < keys.size() && keys[end].p == keys[group].p) {
+      sum += mesh.vertices[keys[end].index].normal;
+      ++end;
+    }
+    const glm::vec3 outline = glm::length(sum) > 1e-6f ? glm::normalize(sum) : mesh.vertices[keys[group].index].normal;
+    for (std::size_t k = group; k < end; ++k) {
+      mesh.vertices[keys[k].index].outline = outline;
+    }
+    group = end;
+  }
+}
+
 }  // namespace
 
 MeshData BuildMesh(MeshId id) {
@@ -211,7 +246,14 @@ MeshData BuildMesh(MeshId id) {
   }
   FixWindings(mesh);
   if (id.shading == Shading::Flat && id.primitive != Primitive::Box && id.primitive != Primitive::Quad) {
-    return Facet(mesh);
+    mesh = Facet(mesh);
+  }
+  AddOutlineNormals(mesh);
+  if (id.primitive == Primitive::Quad) {
+    // A flat card has no side to push along; grow it outwards within its plane instead.
+    for (MeshVertex& v : mesh.vertices) {
+      v.outline = glm::normalize(glm::vec3(v.position.x, v.position.y, 0.0f));
+    }
   }
   return mesh;
 }

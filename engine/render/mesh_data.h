@@ -15,6 +15,9 @@ namespace engine::render {
 struct MeshVertex {
   glm::vec3 position{0.0f};
   glm::vec3 normal{0.0f, 1.0f, 0.0f};
+  // The average normal of every vertex at this position: continuous across hard edges, so pushing
+  // vertices along it grows the mesh without tearing it open (the outline shell).
+  glm::vec3 outline{0.0f, 1.0f, 0.0f};
 };
 
 // Triangles wound counter-clockwise seen from outside (the renderer culls back faces).

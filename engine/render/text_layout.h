@@ -41,7 +41,8 @@ class TextLayout {
     char32_t codepoint;
     const GlyphInfo* glyph;
     glm::vec4 color;
-    float advance;  // pixels, including the kerning against the previous item
+    float kern;     // pixels, against the previous item
+    float advance;  // pixels
   };
   struct Line {
     std::size_t first, last;  // [first, last) in items_

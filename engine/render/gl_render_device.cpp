@@ -1,0 +1,424 @@
+// The GL ES 3.0 render device: an SDL window (or SDL's offscreen driver) with a GL context, a
+// frame target the passes and UI draw into, and the texture table.
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <type_traits>
+
+#include "engine/log/log.h"
+#include "engine/render/camera_math.h"
+#include "engine/render/device.h"
+#include "engine/render/gl.h"
+#include "engine/render/render_target.h"
+#include "engine/render/scene_renderer.h"
+#include "engine/render/ui_renderer.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+namespace engine::render {
+namespace {
+
+constexpr int kMaxIconSize = 2048;
+
+class GlRenderDevice final : public RenderDevice {
+ public:
+  static std::unique_ptr<RenderDevice> Create(const DeviceOptions& options);
+  ~GlRenderDevice() override;
+
+  void Render(const FramePacket& packet) override;
+  void Present() override;
+  bool SavePng(const std::filesystem::path& path) override;
+  std::vector<std::uint8_t> ReadPixels() override;
+  glm::ivec2 DrawableSize() const override;
+  int LastDrawCalls() const override { return draw_calls_; }
+  glm::vec2 MeasureText(std::string_view text, float size, float wrap_width) override;
+  TextureId CreateTexture(int width, int height, const std::uint8_t* rgba) override;
+  void DestroyTexture(TextureId texture) override;
+  TextureId RenderIcon(const CameraPass& pass, int size) override;
+
+ private:
+  GlRenderDevice() = default;
+  bool EnsureFrameTarget(glm::ivec2 size);
+  // Draws the pass's 3D content and then its world texts into `viewport` (pixels from the
+  // top-left of a `screen`-sized target, which must be bound). Returns the draw calls.
+  int DrawPass(const CameraPass& pass, glm::ivec4 viewport, glm::ivec2 screen, float pixel_scale, bool clear);
+  TextureId StoreTexture(int width, int height, const std::uint8_t* premultiplied);
+  GLuint Lookup(TextureId texture);
+  void ReadFrame(std::vector<std::uint8_t>& rgba);
+
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  bool offscreen_ = false;
+  int msaa_ = 0;
+  glm::ivec2 offscreen_size_{0};
+  std::unique_ptr<RenderTarget> frame_;
+  std::unique_ptr<RenderTarget> icon_target_;
+  std::unique_ptr<SceneRenderer> scene_;
+  std::unique_ptr<UiRenderer> ui_;
+  std::vector<GLuint> textures_;  // id - 1 -> GL name, 0 for a freed slot
+  std::vector<TextureId> free_ids_;
+  int draw_calls_ = 0;
+  bool rendered_ = false;
+  bool warned_texture_ = false;
+  std::vector<std::size_t> pass_order_;
+  std::vector<std::uint8_t> scratch_;
+};
+
+std::unique_ptr<RenderDevice> GlRenderDevice::Create(const DeviceOptions& options) {
+  if (options.width <= 0 || options.height <= 0) {
+    LogError("render", "cannot make a " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+                           " frame");
+    return nullptr;
+  }
+  if (options.offscreen && SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    // The hint reads like the SDL_VIDEODRIVER variable, without changing the process environment.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    LogError("render", std::string("cannot start SDL video") + (options.offscreen ? " (offscreen driver)" : "") +
+                           ": " + SDL_GetError());
+    return nullptr;
+  }
+  std::unique_ptr<GlRenderDevice> device(new GlRenderDevice());
+  device->offscreen_ = options.offscreen;
+  device->msaa_ = options.msaa;
+  device->offscreen_size_ = {options.width, options.height};
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // Frames are drawn into our own target and copied to the window, which needs no depth of its own.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  Uint32 flags = SDL_WINDOW_OPENGL;
+  if (options.offscreen) {
+    flags |= SDL_WINDOW_HIDDEN;
+  } else {
+    flags |= SDL_WINDOW_RESIZABLE;
+    if (options.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+  }
+  device->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     options.width, options.height, flags);
+  if (device->window_ == nullptr) {
+    LogError("render", std::string("cannot open a window: ") + SDL_GetError());
+    return nullptr;
+  }
+  device->context_ = SDL_GL_CreateContext(device->window_);
+  if (device->context_ == nullptr) {
+    LogError("render", std::string("cannot make an OpenGL ES 3.0 context: ") + SDL_GetError());
+    return nullptr;
+  }
+  if (SDL_GL_MakeCurrent(device->window_, device->context_) != 0) {
+    LogError("render", std::string("cannot use the OpenGL ES context: ") + SDL_GetError());
+    return nullptr;
+  }
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (version == nullptr || std::string_view(version).find("OpenGL ES 3") == std::string_view::npos) {
+    LogError("render", std::string("the context is not OpenGL ES 3 (") + (version ? version : "no version") + ")");
+    return nullptr;
+  }
+  if (!options.offscreen) {
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  }
+
+  device->scene_ = SceneRenderer::Create();
+  device->ui_ = UiRenderer::Create(Font::LoadDefault());
+  if (!device->scene_ || !device->ui_) {
+    return nullptr;  // the shader's log line says why
+  }
+  if (!device->EnsureFrameTarget(device->DrawableSize())) {
+    return nullptr;
+  }
+  return device;
+}
+
+GlRenderDevice::~GlRenderDevice() {
+  if (context_ != nullptr) {
+    SDL_GL_MakeCurrent(window_, context_);
+    for (GLuint texture : textures_) {
+      glDeleteTextures(1, &texture);
+    }
+    scene_.reset();
+    ui_.reset();
+    frame_.reset();
+    icon_target_.reset();
+    SDL_GL_DeleteContext(context_);
+  }
+  if (window_ != nullptr) {
+    SDL_DestroyWindow(window_);
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+glm::ivec2 GlRenderDevice::DrawableSize() const {
+  if (offscreen_) {
+    return offscreen_size_;
+  }
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return {w, h};
+}
+
+bool GlRenderDevice::EnsureFrameTarget(glm::ivec2 size) {
+  if (frame_ && frame_->Size() == size) {
+    return true;
+  }
+  frame_.reset();
+  frame_ = RenderTarget::Create(size, msaa_);
+  return frame_ != nullptr;
+}
+
+int GlRenderDevice::DrawPass(const CameraPass& pass, glm::ivec4 viewport, glm::ivec2 screen, float pixel_scale,
+                             bool clear) {
+  const GLint gl_y = screen.y - (viewport.y + viewport.w);
+  glViewport(viewport.x, gl_y, viewport.z, viewport.w);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(viewport.x, gl_y, viewport.z, viewport.w);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  if (clear && pass.clear) {
+    glClearColor(pass.clear->r, pass.clear->g, pass.clear->b, pass.clear->a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  } else {
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  }
+  int draws = scene_->Draw(pass, glm::vec2(viewport.z, viewport.w), pixel_scale);
+
+  if (!pass.texts.empty() && ui_->layout() != nullptr) {
+    // World texts are laid out in screen pixels at their projected spot, clipped to the viewport.
+    glViewport(0, 0, screen.x, screen.y);
+    ui_->Begin(glm::vec2(screen), glm::vec2(1.0f));
+    const glm::mat4 view_projection = pass.projection * pass.view;
+    for (const WorldText& text : pass.texts) {
+      const glm::vec4 clip = view_projection * glm::vec4(text.position, 1.0f);
+      const std::optional<glm::vec3> at = WorldToScreen(view_projection, viewport, text.position);
+      if (!at) continue;
+      UiText ui_text;
+      ui_text.rect = {at->x, at->y, 0.0f, 0.0f};
+      ui_text.text = text.text;
+      ui_text.size = text.height * pass.projection[1][1] * static_cast<float>(viewport.w) / (2.0f * clip.w);
+      ui_text.color = text.color;
+      ui_text.hAlign = HAlign::Center;
+      ui_text.vAlign = VAlign::Middle;
+      if (ui_text.size >= 1.0f && ui_text.size < 4096.0f) {
+        ui_->AddTextInPixels(ui_text);
+      }
+    }
+    draws += ui_->Flush();
+  }
+  glDisable(GL_SCISSOR_TEST);
+  return draws;
+}
+
+void GlRenderDevice::Render(const FramePacket& packet) {
+  draw_calls_ = 0;
+  const glm::ivec2 size = DrawableSize();
+  if (size.x <= 0 || size.y <= 0 || !EnsureFrameTarget(size)) {
+    return;  // a minimised window: nothing to draw into
+  }
+  frame_->BindForDrawing();
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, size.x, size.y);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+  const glm::vec2 scale = (packet.size.x > 0 && packet.size.y > 0)
+                              ? glm::vec2(size) / glm::vec2(packet.size)
+                              : glm::vec2(1.0f);
+
+  // Stable by depth: few passes, so an insertion sort that allocates nothing.
+  pass_order_.clear();
+  for (std::size_t i = 0; i < packet.passes.size(); ++i) {
+    pass_order_.push_back(i);
+    for (std::size_t k = pass_order_.size() - 1;
+         k > 0 && packet.passes[pass_order_[k - 1]].depth > packet.passes[pass_order_[k]].depth; --k) {
+      std::swap(pass_order_[k - 1], pass_order_[k]);
+    }
+  }
+  for (std::size_t index : pass_order_) {
+    const CameraPass& pass = packet.passes[index];
+    glm::ivec4 viewport{0, 0, size.x, size.y};
+    if (pass.viewport.z > 0 && pass.viewport.w > 0) {
+      viewport = {static_cast<int>(std::lround(static_cast<float>(pass.viewport.x) * scale.x)),
+                  static_cast<int>(std::lround(static_cast<float>(pass.viewport.y) * scale.y)),
+                  static_cast<int>(std::lround(static_cast<float>(pass.viewport.z) * scale.x)),
+                  static_cast<int>(std::lround(static_cast<float>(pass.viewport.w) * scale.y))};
+    }
+    if (viewport.z <= 0 || viewport.w <= 0) continue;
+    draw_calls_ += DrawPass(pass, viewport, size, scale.y, true);
+  }
+
+  glViewport(0, 0, size.x, size.y);
+  ui_->Begin(glm::vec2(size), scale);
+  for (const UiItem& item : packet.ui) {
+    if (const auto* quad = std::get_if<UiQuad>(&item)) {
+      ui_->AddQuad(*quad, Lookup(quad->texture));
+    } else if (const auto* text = std::get_if<UiText>(&item)) {
+      ui_->AddText(*text);
+    }
+  }
+  draw_calls_ += ui_->Flush();
+
+  frame_->Resolve();
+  rendered_ = true;
+}
+
+void GlRenderDevice::Present() {
+  if (offscreen_ || !frame_ || !rendered_) {
+    return;
+  }
+  const glm::ivec2 size = frame_->Size();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_->ReadFramebuffer());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  SDL_GL_SwapWindow(window_);
+}
+
+void GlRenderDevice::ReadFrame(std::vector<std::uint8_t>& rgba) {
+  frame_->ReadPixels(rgba);
+  // The screen is opaque whatever alpha the clears and blends left behind.
+  for (std::size_t i = 3; i < rgba.size(); i += 4) {
+    rgba[i] = 255;
+  }
+}
+
+std::vector<std::uint8_t> GlRenderDevice::ReadPixels() {
+  std::vector<std::uint8_t> rgba;
+  if (rendered_ && frame_) {
+    ReadFrame(rgba);
+  }
+  return rgba;
+}
+
+bool GlRenderDevice::SavePng(const std::filesystem::path& path) {
+  if (!rendered_ || !frame_) {
+    LogError("render", "no frame rendered yet; " + path.string() + " not written");
+    return false;
+  }
+  ReadFrame(scratch_);
+  const glm::ivec2 size = frame_->Size();
+  if (stbi_write_png(path.c_str(), size.x, size.y, 4, scratch_.data(), size.x * 4) == 0) {
+    LogError("render", "cannot write " + path.string());
+    return false;
+  }
+  return true;
+}
+
+glm::vec2 GlRenderDevice::MeasureText(std::string_view text, float size, float wrap_width) {
+  TextLayout* layout = ui_->layout();
+  return layout != nullptr ? layout->Measure(text, size, wrap_width) : glm::vec2(0.0f);
+}
+
+TextureId GlRenderDevice::StoreTexture(int width, int height, const std::uint8_t* premultiplied) {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  if (!free_ids_.empty()) {
+    const TextureId id = free_ids_.back();
+    free_ids_.pop_back();
+    textures_[id - 1] = name;
+    return id;
+  }
+  textures_.push_back(name);
+  return static_cast<TextureId>(textures_.size());
+}
+
+TextureId GlRenderDevice::CreateTexture(int width, int height, const std::uint8_t* rgba) {
+  GLint max_size = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+  if (width <= 0 || height <= 0 || width > max_size || height > max_size || rgba == nullptr) {
+    LogError("render", "cannot make a " + std::to_string(width) + "x" + std::to_string(height) + " texture" +
+                           (rgba == nullptr ? " without pixels" : ""));
+    return kNoTexture;
+  }
+  // Stored premultiplied, so filtering never drags the colour of transparent texels into an edge.
+  scratch_.assign(rgba, rgba + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  for (std::size_t i = 0; i < scratch_.size(); i += 4) {
+    const unsigned a = scratch_[i + 3];
+    for (std::size_t c = 0; c < 3; ++c) {
+      scratch_[i + c] = static_cast<std::uint8_t>((scratch_[i + c] * a + 127) / 255);
+    }
+  }
+  return StoreTexture(width, height, scratch_.data());
+}
+
+void GlRenderDevice::DestroyTexture(TextureId texture) {
+  if (texture == kNoTexture) {
+    return;
+  }
+  if (texture > textures_.size() || textures_[texture - 1] == 0) {
+    LogWarning("render", "DestroyTexture of unknown texture " + std::to_string(texture) + " ignored");
+    return;
+  }
+  glDeleteTextures(1, &textures_[texture - 1]);
+  textures_[texture - 1] = 0;
+  free_ids_.push_back(texture);
+}
+
+GLuint GlRenderDevice::Lookup(TextureId texture) {
+  if (texture == kNoTexture) {
+    return 0;
+  }
+  if (texture <= textures_.size() && textures_[texture - 1] != 0) {
+    return textures_[texture - 1];
+  }
+  if (!warned_texture_) {
+    warned_texture_ = true;
+    LogWarning("render", "UI quad uses unknown texture " + std::to_string(texture) + "; drawn without it");
+  }
+  return 0;
+}
+
+TextureId GlRenderDevice::RenderIcon(const CameraPass& pass, int size) {
+  if (size <= 0 || size > kMaxIconSize) {
+    LogError("render", "cannot render a " + std::to_string(size) + " pixel icon");
+    return kNoTexture;
+  }
+  if (!icon_target_ || icon_target_->Size() != glm::ivec2(size)) {
+    icon_target_.reset();
+    icon_target_ = RenderTarget::Create(glm::ivec2(size), msaa_);
+    if (!icon_target_) {
+      return kNoTexture;
+    }
+  }
+  icon_target_->BindForDrawing();
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, size, size);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  DrawPass(pass, {0, 0, size, size}, {size, size}, 1.0f, false);
+  icon_target_->Resolve();
+  // Drawn over a transparent black background with coverage in alpha, the pixels are already
+  // premultiplied, which is how textures are stored.
+  icon_target_->ReadPixels(scratch_);
+  return StoreTexture(size, size, scratch_.data());
+}
+
+}  // namespace
+
+std::unique_ptr<RenderDevice> RenderDevice::Create(const DeviceOptions& options) {
+  return GlRenderDevice::Create(options);
+}
+
+}  // namespace engine::render

@@ -1,0 +1,436 @@
+#include "engine/render/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/log/log.h"
+#include "engine/render/mesh_data.h"
+#include "engine/render/shader_sources.h"
+#include "engine/render/sprite_shapes.h"
+
+namespace engine::render {
+namespace {
+
+// Uniform slots, in the order given to ShaderProgram::Create.
+enum MeshUniform { kMeshViewProjection, kMeshToLight, kMeshLightColor, kMeshSky, kMeshGround, kMeshCamera };
+enum OutlineUniform { kOutlineViewProjection, kOutlineViewportSize, kOutlineWidth, kOutlineColor };
+enum ShadowUniform { kShadowViewProjection, kShadowTint };
+enum BillboardUniform { kBillboardView, kBillboardProjection, kBillboardSprites };
+
+constexpr GLuint kPositionAttribute = 0;
+constexpr GLuint kNormalAttribute = 1;
+constexpr GLuint kOutlineAttribute = 2;
+constexpr GLuint kModelAttribute = 3;  // 3..6, one column each
+constexpr GLuint kColorAttribute = 7;
+
+constexpr int kSpriteSize = 64;
+// A cool dark shade rather than black: shadows on a sunny meadow read softer with a hint of sky.
+constexpr glm::vec3 kShadowColor{0.13f, 0.12f, 0.20f};
+// Anything this opaque draws with the opaque meshes.
+constexpr float kOpaqueAlpha = 0.999f;
+
+glm::vec3 ToLinear(glm::vec3 srgb) { return glm::pow(glm::max(srgb, glm::vec3(0.0f)), glm::vec3(2.2f)); }
+
+const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+// True if `m` turns right-handed into left-handed (so front faces wind the other way on screen).
+bool IsMirror(const glm::mat4& m) { return glm::determinant(glm::mat3(m)) < 0.0f; }
+
+}  // namespace
+
+std::unique_ptr<SceneRenderer> SceneRenderer::Create() {
+  std::unique_ptr<SceneRenderer> renderer(new SceneRenderer());
+  if (!renderer->Init()) {
+    return nullptr;
+  }
+  return renderer;
+}
+
+bool SceneRenderer::Init() {
+  mesh_program_ = ShaderProgram::Create("mesh", shaders::kMeshVertex, shaders::kMeshFragment, {},
+                                        {"u_view_projection", "u_to_light", "u_light_color", "u_sky", "u_ground", "u_camera"});
+  outline_program_ = ShaderProgram::Create("outline", shaders::kOutlineVertex, shaders::kOutlineFragment, {},
+                                           {"u_view_projection", "u_viewport_size", "u_width", "u_color"});
+  shadow_program_ = ShaderProgram::Create("shadow", shaders::kShadowVertex, shaders::kShadowFragment, {},
+                                          {"u_view_projection", "u_color"});
+  billboard_program_ = ShaderProgram::Create("billboard", shaders::kBillboardVertex, shaders::kBillboardFragment,
+                                             {}, {"u_view", "u_projection", "u_sprites"});
+  if (!mesh_program_ || !outline_program_ || !shadow_program_ || !billboard_program_) {
+    return false;
+  }
+
+  glGenBuffers(1, &instance_buffer_);
+  for (int p = 0; p < kPrimitiveCount; ++p) {
+    for (int s = 0; s < 2; ++s) {
+      const MeshId id{static_cast<Primitive>(p), static_cast<Shading>(s)};
+      const MeshData data = BuildMesh(id);
+      GpuMesh& mesh = meshes_[static_cast<std::size_t>(id.Index())];
+      glGenVertexArrays(1, &mesh.vao);
+      glBindVertexArray(mesh.vao);
+      glGenBuffers(1, &mesh.vertices);
+      glBindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                   data.vertices.data(), GL_STATIC_DRAW);
+      glGenBuffers(1, &mesh.indices);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+                   data.indices.data(), GL_STATIC_DRAW);
+      mesh.index_count = static_cast<GLsizei>(data.indices.size());
+      const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+      glEnableVertexAttribArray(kPositionAttribute);
+      glVertexAttribPointer(kPositionAttribute, 3, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(MeshVertex, position)));
+      glEnableVertexAttribArray(kNormalAttribute);
+      glVertexAttribPointer(kNormalAttribute, 3, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(MeshVertex, normal)));
+      glEnableVertexAttribArray(kOutlineAttribute);
+      glVertexAttribPointer(kOutlineAttribute, 3, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(MeshVertex, outline)));
+      for (GLuint a = kModelAttribute; a <= kColorAttribute; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+      }
+      PointInstances(mesh.vao, 0);
+    }
+  }
+
+  // Shadows and billboards are instanced squares drawn as a strip.
+  const float corners[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+  glGenBuffers(1, &corner_buffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, corner_buffer_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+
+  glGenVertexArrays(1, &shadow_vao_);
+  glBindVertexArray(shadow_vao_);
+  glGenBuffers(1, &shadow_buffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, corner_buffer_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, shadow_buffer_);
+  const auto shadow_stride = static_cast<GLsizei>(sizeof(ShadowInstance));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, shadow_stride, Offset(offsetof(ShadowInstance, centre_radius)));
+  glVertexAttribDivisor(1, 1);
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, shadow_stride, Offset(offsetof(ShadowInstance, strength)));
+  glVertexAttribDivisor(2, 1);
+
+  glGenVertexArrays(1, &billboard_vao_);
+  glBindVertexArray(billboard_vao_);
+  glGenBuffers(1, &billboard_buffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, corner_buffer_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, billboard_buffer_);
+  const auto billboard_stride = static_cast<GLsizei>(sizeof(BillboardInstance));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, billboard_stride, Offset(offsetof(BillboardInstance, centre_size)));
+  glVertexAttribDivisor(1, 1);
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, billboard_stride, Offset(offsetof(BillboardInstance, color)));
+  glVertexAttribDivisor(2, 1);
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, billboard_stride, Offset(offsetof(BillboardInstance, shape)));
+  glVertexAttribDivisor(3, 1);
+  glBindVertexArray(0);
+
+  glGenTextures(1, &sprites_);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, sprites_);
+  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_R8, kSpriteSize, kSpriteSize, kSpriteShapeCount, 0, GL_RED,
+               GL_UNSIGNED_BYTE, nullptr);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (int shape = 0; shape < kSpriteShapeCount; ++shape) {
+    const std::vector<std::uint8_t> alpha = BuildSpriteAlpha(static_cast<SpriteShape>(shape), kSpriteSize);
+    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, shape, kSpriteSize, kSpriteSize, 1, GL_RED, GL_UNSIGNED_BYTE,
+                    alpha.data());
+  }
+  glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+  return true;
+}
+
+SceneRenderer::~SceneRenderer() {
+  for (GpuMesh& mesh : meshes_) {
+    glDeleteVertexArrays(1, &mesh.vao);
+    glDeleteBuffers(1, &mesh.vertices);
+    glDeleteBuffers(1, &mesh.indices);
+  }
+  glDeleteVertexArrays(1, &shadow_vao_);
+  glDeleteVertexArrays(1, &billboard_vao_);
+  const GLuint buffers[] = {instance_buffer_, corner_buffer_, shadow_buffer_, billboard_buffer_};
+  glDeleteBuffers(4, buffers);
+  glDeleteTextures(1, &sprites_);
+}
+
+bool SceneRenderer::Valid(MeshId id) {
+  if (static_cast<int>(id.primitive) < kPrimitiveCount && static_cast<int>(id.shading) < 2) {
+    return true;
+  }
+  if (!warned_bad_mesh_) {
+    warned_bad_mesh_ = true;
+    LogWarning("render", "mesh draw with an unknown mesh id " + std::to_string(static_cast<int>(id.primitive)) + "/" +
+                             std::to_string(static_cast<int>(id.shading)) + " skipped");
+  }
+  return false;
+}
+
+void SceneRenderer::PointInstances(GLuint vao, std::uint32_t first) const {
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instance_buffer_);
+  const auto stride = static_cast<GLsizei>(sizeof(Instance));
+  const std::size_t base = static_cast<std::size_t>(first) * sizeof(Instance);
+  for (GLuint column = 0; column < 4; ++column) {
+    glVertexAttribPointer(kModelAttribute + column, 4, GL_FLOAT, GL_FALSE, stride,
+                          Offset(base + offsetof(Instance, model) + column * sizeof(glm::vec4)));
+  }
+  glVertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, stride, Offset(base + offsetof(Instance, color)));
+}
+
+void SceneRenderer::Upload(GLuint buffer, std::size_t& capacity, const void* data, std::size_t bytes) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  if (bytes > capacity) {
+    capacity = std::max(bytes, capacity * 2);
+  }
+  // Orphaning the old store lets the driver keep drawing from it while we fill the new one.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+int SceneRenderer::DrawBatches(std::uint32_t first_batch, std::uint32_t count) {
+  int draws = 0;
+  for (std::uint32_t b = first_batch; b < first_batch + count; ++b) {
+    const Batch& batch = batches_[b];
+    const GpuMesh& mesh = meshes_[static_cast<std::size_t>(batch.mesh)];
+    PointInstances(mesh.vao, batch.first);
+    glFrontFace(batch.mirrored != view_mirrored_ ? GL_CW : GL_CCW);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_SHORT, nullptr,
+                            static_cast<GLsizei>(batch.count));
+    ++draws;
+  }
+  return draws;
+}
+
+int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float pixel_scale) {
+  int draws = 0;
+  instances_.clear();
+  batches_.clear();
+  outlines_.clear();
+
+  view_mirrored_ = IsMirror(pass.view);
+
+  // Opaque meshes grouped by mesh id (and mirroring): one instanced draw per group.
+  constexpr int kGroups = kMeshCount * 2;
+  auto group_of = [](const MeshDraw& draw) { return draw.mesh.Index() * 2 + (IsMirror(draw.model) ? 1 : 0); };
+  std::array<std::uint32_t, kGroups> counts{};
+  order_.clear();  // blended ones: (view depth, index)
+  for (std::size_t i = 0; i < pass.meshes.size(); ++i) {
+    const MeshDraw& draw = pass.meshes[i];
+    if (!Valid(draw.mesh)) continue;
+    if (draw.color.a < kOpaqueAlpha) {
+      const float depth = (pass.view * draw.model[3]).z;
+      order_.emplace_back(depth, static_cast<std::uint32_t>(i));
+    } else {
+      ++counts[static_cast<std::size_t>(group_of(draw))];
+    }
+  }
+  std::array<std::uint32_t, kGroups> cursor{};
+  std::uint32_t total = 0;
+  for (int g = 0; g < kGroups; ++g) {
+    cursor[static_cast<std::size_t>(g)] = total;
+    if (counts[static_cast<std::size_t>(g)] > 0) {
+      batches_.push_back({g / 2, g % 2 == 1, total, counts[static_cast<std::size_t>(g)]});
+    }
+    total += counts[static_cast<std::size_t>(g)];
+  }
+  const auto opaque_batches = static_cast<std::uint32_t>(batches_.size());
+  instances_.resize(total);
+  for (const MeshDraw& draw : pass.meshes) {
+    if (draw.color.a < kOpaqueAlpha || !Valid(draw.mesh)) continue;
+    instances_[cursor[static_cast<std::size_t>(group_of(draw))]++] = {draw.model, draw.color};
+  }
+
+  // Blended meshes far to near (view space looks down -z, so the most negative z comes first),
+  // in runs of one mesh id.
+  std::sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const auto blended_first = static_cast<std::uint32_t>(batches_.size());
+  for (const auto& [depth, index] : order_) {
+    const MeshDraw& draw = pass.meshes[index];
+    const int mesh = draw.mesh.Index();
+    const bool mirrored = IsMirror(draw.model);
+    if (batches_.size() > blended_first && batches_.back().mesh == mesh && batches_.back().mirrored == mirrored) {
+      ++batches_.back().count;
+    } else {
+      batches_.push_back({mesh, mirrored, static_cast<std::uint32_t>(instances_.size()), 1});
+    }
+    instances_.push_back({draw.model, draw.color});
+  }
+  const auto blended_batches = static_cast<std::uint32_t>(batches_.size()) - blended_first;
+
+  // Outlines: each object's parts grouped by mesh id.
+  for (const OutlineDraw& outline : pass.outlines) {
+    if (static_cast<std::size_t>(outline.firstPart) + outline.partCount > pass.outlineParts.size()) {
+      if (!warned_bad_outline_) {
+        warned_bad_outline_ = true;
+        LogWarning("render", "outline refers past the end of its pass's outline parts; skipped");
+      }
+      continue;
+    }
+    const auto first_batch = static_cast<std::uint32_t>(batches_.size());
+    for (int g = 0; g < kGroups; ++g) {
+      const auto start = static_cast<std::uint32_t>(instances_.size());
+      for (std::uint32_t p = outline.firstPart; p < outline.firstPart + outline.partCount; ++p) {
+        const MeshDraw& part = pass.outlineParts[p];
+        if (Valid(part.mesh) && group_of(part) == g) {
+          instances_.push_back({part.model, part.color});
+        }
+      }
+      const auto count = static_cast<std::uint32_t>(instances_.size()) - start;
+      if (count > 0) {
+        batches_.push_back({g / 2, g % 2 == 1, start, count});
+      }
+    }
+    outlines_.push_back({first_batch, static_cast<std::uint32_t>(batches_.size()) - first_batch, outline.color,
+                         outline.width * pixel_scale});
+  }
+
+  if (!instances_.empty()) {
+    Upload(instance_buffer_, instance_capacity_, instances_.data(), instances_.size() * sizeof(Instance));
+  }
+
+  const glm::mat4 view_projection = pass.projection * pass.view;
+  const glm::vec3 camera = glm::vec3(glm::inverse(pass.view)[3]);
+  glm::vec3 to_light = -pass.lights.sun.direction;
+  to_light = glm::length(to_light) > 1e-6f ? glm::normalize(to_light) : glm::vec3(0.0f, 1.0f, 0.0f);
+  const glm::vec3 light_color = ToLinear(pass.lights.sun.color) * std::max(pass.lights.sun.intensity, 0.0f);
+  const glm::vec3 sky = ToLinear(pass.lights.ambient.sky);
+  const glm::vec3 ground = ToLinear(pass.lights.ambient.ground);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+  glDisable(GL_STENCIL_TEST);
+
+  auto use_mesh_program = [&] {
+    mesh_program_->Use();
+    glUniformMatrix4fv(mesh_program_->Location(kMeshViewProjection), 1, GL_FALSE, glm::value_ptr(view_projection));
+    glUniform3fv(mesh_program_->Location(kMeshToLight), 1, glm::value_ptr(to_light));
+    glUniform3fv(mesh_program_->Location(kMeshLightColor), 1, glm::value_ptr(light_color));
+    glUniform3fv(mesh_program_->Location(kMeshSky), 1, glm::value_ptr(sky));
+    glUniform3fv(mesh_program_->Location(kMeshGround), 1, glm::value_ptr(ground));
+    glUniform3fv(mesh_program_->Location(kMeshCamera), 1, glm::value_ptr(camera));
+  };
+
+  if (opaque_batches > 0) {
+    use_mesh_program();
+    draws += DrawBatches(0, opaque_batches);
+  }
+
+  // Everything after the opaque meshes blends and leaves depth alone. Alpha accumulates as
+  // coverage, so an icon's transparent background ends up with correct premultiplied edges.
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+
+  if (!pass.shadows.empty()) {
+    shadow_instances_.clear();
+    for (const BlobShadow& s : pass.shadows) {
+      shadow_instances_.push_back({glm::vec4(s.position, s.radius), s.strength});
+    }
+    Upload(shadow_buffer_, shadow_capacity_, shadow_instances_.data(),
+           shadow_instances_.size() * sizeof(ShadowInstance));
+    shadow_program_->Use();
+    glUniformMatrix4fv(shadow_program_->Location(kShadowViewProjection), 1, GL_FALSE, glm::value_ptr(view_projection));
+    glUniform3fv(shadow_program_->Location(kShadowTint), 1, glm::value_ptr(kShadowColor));
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(shadow_vao_);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(shadow_instances_.size()));
+    ++draws;
+    glEnable(GL_CULL_FACE);
+  }
+
+  if (!outlines_.empty()) {
+    outline_program_->Use();
+    glUniformMatrix4fv(outline_program_->Location(kOutlineViewProjection), 1, GL_FALSE,
+                       glm::value_ptr(view_projection));
+    glUniform2f(outline_program_->Location(kOutlineViewportSize), viewport_size.x, viewport_size.y);
+    glEnable(GL_STENCIL_TEST);
+    int stencil = 0;
+    for (const OutlineBatches& outline : outlines_) {
+      if (++stencil > 255) {
+        glStencilMask(0xFF);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        stencil = 1;
+      }
+      // First mark where the object is, wherever it is hidden or not...
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      glDepthFunc(GL_ALWAYS);
+      glStencilMask(0xFF);
+      glStencilFunc(GL_ALWAYS, stencil, 0xFF);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+      glUniform1f(outline_program_->Location(kOutlineWidth), 0.0f);
+      draws += DrawBatches(outline.first_batch, outline.batch_count);
+      // ...then draw the grown shell only outside that mark, behind whatever is in front of it.
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glDepthFunc(GL_LEQUAL);
+      glStencilMask(0x00);
+      glStencilFunc(GL_NOTEQUAL, stencil, 0xFF);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+      glUniform1f(outline_program_->Location(kOutlineWidth), outline.width);
+      glUniform4fv(outline_program_->Location(kOutlineColor), 1, glm::value_ptr(outline.color));
+      draws += DrawBatches(outline.first_batch, outline.batch_count);
+    }
+    glStencilMask(0xFF);
+    glDisable(GL_STENCIL_TEST);
+  }
+
+  if (blended_batches > 0) {
+    use_mesh_program();
+    draws += DrawBatches(blended_first, blended_batches);
+  }
+
+  if (!pass.billboards.empty()) {
+    order_.clear();
+    for (std::size_t i = 0; i < pass.billboards.size(); ++i) {
+      order_.emplace_back((pass.view * glm::vec4(pass.billboards[i].position, 1.0f)).z, static_cast<std::uint32_t>(i));
+    }
+    std::sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    billboard_instances_.clear();
+    for (const auto& [depth, index] : order_) {
+      const Billboard& b = pass.billboards[index];
+      const int shape = std::clamp(static_cast<int>(b.shape), 0, kSpriteShapeCount - 1);
+      // The corner square spans -1..1; halving the size makes `size` the sprite's full width.
+      billboard_instances_.push_back({glm::vec4(b.position, b.size * 0.5f), b.color, static_cast<float>(shape)});
+    }
+    Upload(billboard_buffer_, billboard_capacity_, billboard_instances_.data(),
+           billboard_instances_.size() * sizeof(BillboardInstance));
+    billboard_program_->Use();
+    glUniformMatrix4fv(billboard_program_->Location(kBillboardView), 1, GL_FALSE, glm::value_ptr(pass.view));
+    glUniformMatrix4fv(billboard_program_->Location(kBillboardProjection), 1, GL_FALSE,
+                       glm::value_ptr(pass.projection));
+    glUniform1i(billboard_program_->Location(kBillboardSprites), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, sprites_);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(billboard_vao_);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(billboard_instances_.size()));
+    ++draws;
+    glEnable(GL_CULL_FACE);
+  }
+
+  glBindVertexArray(0);
+  glFrontFace(GL_CCW);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_BLEND);
+  return draws;
+}
+
+}  // namespace engine::render

@@ -1,0 +1,105 @@
+#pragma once
+
+// Draws the 3D content of one CameraPass into the bound framebuffer: instanced meshes, blob shadows,
+// outlines, blended meshes and billboards. Owned by the GL device; everything here assumes its
+// context is current.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/frame_packet.h"
+#include "engine/render/gl.h"
+#include "engine/render/shader_program.h"
+
+namespace engine::render {
+
+class SceneRenderer {
+ public:
+  // Null (logged) if a shader does not build.
+  static std::unique_ptr<SceneRenderer> Create();
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // Draws `pass` into the viewport already set up by the caller (`viewport_size` in pixels).
+  // `pixel_scale` turns the packet's pixels (outline widths) into drawable pixels. Returns the
+  // number of draw calls issued.
+  int Draw(const CameraPass& pass, glm::vec2 viewport_size, float pixel_scale);
+
+ private:
+  struct Instance {
+    glm::mat4 model;
+    glm::vec4 color;
+  };
+  struct ShadowInstance {
+    glm::vec4 centre_radius;
+    float strength;
+  };
+  struct BillboardInstance {
+    glm::vec4 centre_size;
+    glm::vec4 color;
+    float shape;
+  };
+  // A run of instances of one mesh in instances_. Mirrored models (negative determinant, e.g. a
+  // left ear made from a right one by scaling x by -1) wind the other way and get their own runs.
+  struct Batch {
+    int mesh;
+    bool mirrored;
+    std::uint32_t first;
+    std::uint32_t count;
+  };
+  struct OutlineBatches {
+    std::uint32_t first_batch;
+    std::uint32_t batch_count;
+    glm::vec4 color;
+    float width;
+  };
+  struct GpuMesh {
+    GLuint vao = 0;
+    GLuint vertices = 0;
+    GLuint indices = 0;
+    GLsizei index_count = 0;
+  };
+
+  SceneRenderer() = default;
+  bool Init();
+  // False for a MeshId outside the enums (logged once per device).
+  bool Valid(MeshId id);
+  void PointInstances(GLuint vao, std::uint32_t first) const;
+  // Uploads `bytes` to `buffer`, growing its store when needed.
+  static void Upload(GLuint buffer, std::size_t& capacity, const void* data, std::size_t bytes);
+  int DrawBatches(std::uint32_t first_batch, std::uint32_t count);
+
+  std::unique_ptr<ShaderProgram> mesh_program_;
+  std::unique_ptr<ShaderProgram> outline_program_;
+  std::unique_ptr<ShaderProgram> shadow_program_;
+  std::unique_ptr<ShaderProgram> billboard_program_;
+  std::array<GpuMesh, kMeshCount> meshes_{};
+  GLuint instance_buffer_ = 0;
+  std::size_t instance_capacity_ = 0;
+  GLuint corner_buffer_ = 0;  // a unit square for shadows and billboards
+  GLuint shadow_vao_ = 0;
+  GLuint shadow_buffer_ = 0;
+  std::size_t shadow_capacity_ = 0;
+  GLuint billboard_vao_ = 0;
+  GLuint billboard_buffer_ = 0;
+  std::size_t billboard_capacity_ = 0;
+  GLuint sprites_ = 0;  // one layer per SpriteShape
+  bool view_mirrored_ = false;  // the pass's view matrix flips handedness
+  bool warned_bad_mesh_ = false;
+  bool warned_bad_outline_ = false;
+
+  // Scratch, kept between frames.
+  std::vector<Instance> instances_;
+  std::vector<Batch> batches_;
+  std::vector<OutlineBatches> outlines_;
+  std::vector<std::pair<float, std::uint32_t>> order_;
+  std::vector<ShadowInstance> shadow_instances_;
+  std::vector<BillboardInstance> billboard_instances_;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,212 @@
+#pragma once
+
+// GLSL ES 3.00 sources of every program the renderer uses. Vertex inputs carry explicit locations,
+// matching the attribute setup in scene_renderer.cpp and ui_renderer.cpp.
+
+namespace engine::render::shaders {
+
+// Instanced lit meshes. Colours arrive in sRGB; lighting happens in linear light and the result is
+// encoded back, which keeps the falloff from the sun soft instead of muddy.
+inline constexpr const char* kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 3) in vec4 a_model0;
+layout(location = 4) in vec4 a_model1;
+layout(location = 5) in vec4 a_model2;
+layout(location = 6) in vec4 a_model3;
+layout(location = 7) in vec4 a_color;
+uniform mat4 u_view_projection;
+out vec3 v_normal;
+out vec3 v_world;
+out vec4 v_color;
+void main() {
+  mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+  vec4 world = model * vec4(a_position, 1.0);
+  // The cofactor matrix is the inverse transpose up to scale: right for non-uniform scales without
+  // an inverse per vertex. A mirroring scale flips it, hence the sign.
+  mat3 m = mat3(model);
+  mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+  float det = dot(m[0], cofactor[0]);
+  v_normal = cofactor * a_normal * (det < 0.0 ? -1.0 : 1.0);
+  v_world = world.xyz;
+  v_color = vec4(pow(a_color.rgb, vec3(2.2)), a_color.a);
+  gl_Position = u_view_projection * world;
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(#version 300 es
+precision highp float;
+in vec3 v_normal;
+in vec3 v_world;
+in vec4 v_color;
+uniform vec3 u_to_light;     // unit, towards the sun
+uniform vec3 u_light_color;  // linear, times intensity
+uniform vec3 u_sky;          // linear
+uniform vec3 u_ground;       // linear
+uniform vec3 u_camera;
+out vec4 o_color;
+void main() {
+  vec3 n = normalize(v_normal);
+  // Wrapped Lambert: the terminator slides past 90 degrees so shapes stay readable and soft.
+  const float wrap = 0.4;
+  float diffuse = max((dot(n, u_to_light) + wrap) / (1.0 + wrap), 0.0);
+  vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
+  vec3 to_eye = normalize(u_camera - v_world);
+  float rim = pow(1.0 - clamp(dot(n, to_eye), 0.0, 1.0), 3.0);
+  vec3 lit = v_color.rgb * (ambient + u_light_color * diffuse) + rim * 0.22 * (u_sky + v_color.rgb) * 0.5;
+  o_color = vec4(pow(clamp(lit, 0.0, 1.0), vec3(1.0 / 2.2)), v_color.a);
+}
+)";
+
+// The outline shell: each vertex pushed `u_width` pixels outwards on screen along its outline normal.
+inline constexpr const char* kOutlineVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 2) in vec3 a_outline;
+layout(location = 3) in vec4 a_model0;
+layout(location = 4) in vec4 a_model1;
+layout(location = 5) in vec4 a_model2;
+layout(location = 6) in vec4 a_model3;
+uniform mat4 u_view_projection;
+uniform vec2 u_viewport_size;
+uniform float u_width;
+void main() {
+  mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+  vec4 world = model * vec4(a_position, 1.0);
+  vec4 clip = u_view_projection * world;
+  mat3 m = mat3(model);
+  mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+  float det = dot(m[0], cofactor[0]);
+  vec3 world_normal = cofactor * a_outline * (det < 0.0 ? -1.0 : 1.0);
+  // The screen direction of the normal, taken at this vertex so perspective bends it correctly.
+  float nl = length(world_normal);
+  vec4 ahead = u_view_projection * (world + vec4(world_normal / max(nl, 1e-12) * 0.01, 0.0));
+  vec2 dir = (ahead.xy / ahead.w - clip.xy / clip.w) * u_viewport_size;
+  float len = clip.w > 0.0 && ahead.w > 0.0 ? length(dir) : 0.0;
+  if (len > 1e-6 && u_width > 0.0) {
+    clip.xy += dir / len * (u_width * 2.0) / u_viewport_size * clip.w;
+  }
+  gl_Position = clip;
+}
+)";
+
+inline constexpr const char* kOutlineFragment = R"(#version 300 es
+precision mediump float;
+uniform vec4 u_color;
+out vec4 o_color;
+void main() { o_color = u_color; }
+)";
+
+// Blob shadows: a horizontal quad per shadow, a radial falloff in the fragment shader.
+inline constexpr const char* kShadowVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_corner;  // -1..1
+layout(location = 1) in vec4 a_centre_radius;
+layout(location = 2) in float a_strength;
+uniform mat4 u_view_projection;
+out vec2 v_local;
+out float v_strength;
+void main() {
+  v_local = a_corner;
+  v_strength = a_strength;
+  // Lifted a hair above its ground so it does not fight the ground's depth.
+  vec3 world = a_centre_radius.xyz + vec3(a_corner.x, 0.0, a_corner.y) * a_centre_radius.w + vec3(0.0, 0.01, 0.0);
+  gl_Position = u_view_projection * vec4(world, 1.0);
+}
+)";
+
+inline constexpr const char* kShadowFragment = R"(#version 300 es
+precision mediump float;
+in vec2 v_local;
+in float v_strength;
+uniform vec3 u_color;
+out vec4 o_color;
+void main() {
+  float d2 = dot(v_local, v_local);
+  float falloff = clamp(1.0 - d2, 0.0, 1.0);
+  o_color = vec4(u_color, clamp(v_strength, 0.0, 1.0) * falloff * falloff);
+}
+)";
+
+// Camera-facing sprites from the sprite array; the shape is the layer.
+inline constexpr const char* kBillboardVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_corner;  // -1..1
+layout(location = 1) in vec4 a_centre_size;  // size is half the width
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in float a_shape;
+uniform mat4 u_view;
+uniform mat4 u_projection;
+out vec3 v_uv;
+out vec4 v_color;
+void main() {
+  vec4 eye = u_view * vec4(a_centre_size.xyz, 1.0);
+  eye.xy += a_corner * a_centre_size.w;
+  v_uv = vec3(a_corner.x * 0.5 + 0.5, 0.5 - a_corner.y * 0.5, a_shape);
+  v_color = a_color;
+  gl_Position = u_projection * eye;
+}
+)";
+
+inline constexpr const char* kBillboardFragment = R"(#version 300 es
+precision mediump float;
+precision mediump sampler2DArray;
+in vec3 v_uv;
+in vec4 v_color;
+uniform sampler2DArray u_sprites;
+out vec4 o_color;
+void main() {
+  float coverage = texture(u_sprites, v_uv).r;
+  o_color = vec4(v_color.rgb, v_color.a * coverage);
+}
+)";
+
+// Screen space: solid and textured rounded rectangles and distance-field glyphs share one program,
+// so a panel, its icon and its label go out in one draw as long as the texture stays the same.
+// Output is premultiplied alpha.
+inline constexpr const char* kUiVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_position;  // pixels from the top-left
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_shape;     // position from the rect's centre, half size
+layout(location = 4) in vec2 a_params;    // corner radius, mode (0 solid, 1 texture, 2 glyph)
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_shape;
+out vec2 v_params;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  v_shape = a_shape;
+  v_params = a_params;
+  gl_Position = vec4(a_position.x / u_screen.x * 2.0 - 1.0, 1.0 - a_position.y / u_screen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_shape;
+in vec2 v_params;
+uniform sampler2D u_texture;  // premultiplied
+uniform sampler2D u_font;     // distance field in red
+out vec4 o_color;
+void main() {
+  vec4 color = vec4(v_color.rgb * v_color.a, v_color.a);
+  if (v_params.y > 1.5) {
+    float d = texture(u_font, v_uv).r;
+    float w = max(fwidth(d) * 0.75, 1.0 / 255.0);
+    color *= smoothstep(0.5 - w, 0.5 + w, d);
+  } else {
+    if (v_params.y > 0.5) {
+      color *= texture(u_texture, v_uv);
+    }
+    float r = v_params.x;
+    vec2 q = abs(v_shape.xy) - v_shape.zw + r;
+    float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    color *= clamp(0.5 - dist, 0.0, 1.0);
+  }
+  o_color = color;
+}
+)";
+
+}  // namespace engine::render::shaders

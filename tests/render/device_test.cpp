@@ -1,0 +1,424 @@
+// Render checks on the real GL backend through SDL's offscreen driver (no display needed). Each
+// test draws one small frame and looks at its pixels.
+
+#include "engine/render/device.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include "engine/log/log.h"
+#include "engine/render/camera_math.h"
+
+namespace {
+
+using namespace engine::render;
+
+constexpr int kSize = 128;
+const glm::vec4 kSky{0.55f, 0.75f, 0.95f, 1.0f};
+const glm::vec4 kGrass{0.45f, 0.75f, 0.35f, 1.0f};
+const glm::vec4 kCoral{0.90f, 0.30f, 0.25f, 1.0f};
+
+struct Image {
+  std::vector<std::uint8_t> rgba;
+  int width = 0;
+  int height = 0;
+
+  glm::vec3 At(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    return glm::vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.0f;
+  }
+  glm::vec3 At(glm::vec2 p) const { return At(static_cast<int>(p.x), static_cast<int>(p.y)); }
+};
+
+// Hue in degrees, for "the same colour, whatever the shading" checks.
+float Hue(glm::vec3 c) {
+  const float hi = std::max({c.r, c.g, c.b});
+  const float lo = std::min({c.r, c.g, c.b});
+  const float d = hi - lo;
+  if (d < 1e-5f) return 0.0f;
+  float h = 0.0f;
+  if (hi == c.r) {
+    h = std::fmod((c.g - c.b) / d, 6.0f);
+  } else if (hi == c.g) {
+    h = (c.b - c.r) / d + 2.0f;
+  } else {
+    h = (c.r - c.g) / d + 4.0f;
+  }
+  h *= 60.0f;
+  return h < 0.0f ? h + 360.0f : h;
+}
+
+float HueDistance(glm::vec3 a, glm::vec3 b) {
+  const float d = std::abs(Hue(a) - Hue(b));
+  return std::min(d, 360.0f - d);
+}
+
+::testing::AssertionResult Near(glm::vec3 actual, glm::vec3 expected, float tolerance) {
+  const glm::vec3 d = glm::abs(actual - expected);
+  if (std::max({d.r, d.g, d.b}) <= tolerance) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "got (" << actual.r << ", " << actual.g << ", " << actual.b << ") want ("
+                                       << expected.r << ", " << expected.g << ", " << expected.b << ")";
+}
+
+// The rotation whose local +z points along `direction`, local +y as close to world up as it can.
+glm::quat LookAlong(glm::vec3 direction) {
+  const glm::vec3 f = glm::normalize(direction);
+  const glm::vec3 r = glm::normalize(glm::cross(glm::vec3(0, 1, 0), f));
+  const glm::vec3 u = glm::cross(f, r);
+  return glm::quat_cast(glm::mat3(r, u, f));
+}
+
+// Mesh's GL drivers keep a little memory that only their own globals point to, and SDL unloads the
+// driver when video shuts down, which leaves that memory looking leaked to the sanitizer. Holding an
+// extra reference to every loaded driver keeps it mapped until exit, so the leak check stays
+// meaningful for our own code.
+void PinGlDrivers() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+        if (name.find("/dri/") != std::string::npos) {
+          dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        }
+        return 0;
+      },
+      nullptr);
+}
+
+MeshDraw Draw(Primitive primitive, glm::vec3 position, glm::vec3 scale, glm::vec4 color,
+              Shading shading = Shading::Smooth) {
+  return {{primitive, shading}, glm::scale(glm::translate(glm::mat4(1.0f), position), scale), color};
+}
+
+class RenderDeviceTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    DeviceOptions options;
+    options.width = kSize;
+    options.height = kSize;
+    options.offscreen = true;
+    options.title = "render tests";
+    device_ = RenderDevice::Create(options).release();
+    PinGlDrivers();
+  }
+  static void TearDownTestSuite() {
+    delete device_;
+    device_ = nullptr;
+  }
+  void SetUp() override {
+    if (device_ == nullptr) GTEST_SKIP() << "no GL ES 3 context could be made (see the render: line above)";
+  }
+
+  // A camera up and behind the origin looking at it, sky clear, and a lawn.
+  static CameraPass FarmPass() {
+    CameraPass pass;
+    const glm::vec3 eye{0.0f, 3.0f, -6.0f};
+    pass.view = MakeViewMatrix(eye, LookAlong(-eye));
+    pass.projection = MakePerspective(45.0f, 1.0f, 0.1f, 50.0f);
+    pass.clear = kSky;
+    pass.meshes.push_back(Draw(Primitive::Box, {0, -0.1f, 0}, {12, 0.2f, 12}, kGrass));
+    return pass;
+  }
+  static glm::vec2 Project(const CameraPass& pass, glm::vec3 world) {
+    const auto p = WorldToScreen(pass.projection * pass.view, {0, 0, kSize, kSize}, world);
+    EXPECT_TRUE(p.has_value());
+    return p ? glm::vec2(*p) : glm::vec2(0.0f);
+  }
+  static Image Frame(const FramePacket& packet) {
+    device_->Render(packet);
+    Image image;
+    image.rgba = device_->ReadPixels();
+    image.width = device_->DrawableSize().x;
+    image.height = device_->DrawableSize().y;
+    EXPECT_EQ(image.rgba.size(), static_cast<std::size_t>(image.width * image.height * 4));
+    return image;
+  }
+
+  static RenderDevice* device_;
+};
+RenderDevice* RenderDeviceTest::device_ = nullptr;
+
+TEST(RenderDevice, ImpossibleFrameSizeIsRefusedWithALogLine) {
+  engine::LogCapture log;
+  DeviceOptions options;
+  options.width = 0;
+  options.offscreen = true;
+  EXPECT_EQ(RenderDevice::Create(options), nullptr);
+  EXPECT_TRUE(log.Contains("render: cannot make a 0x960 frame"));
+}
+
+TEST_F(RenderDeviceTest, SceneAndUiReachTheirPixels) {
+  FramePacket packet;
+  packet.passes.push_back(FarmPass());
+  CameraPass& pass = packet.passes.back();
+  pass.meshes.push_back(Draw(Primitive::Sphere, {0, 0.6f, 0}, glm::vec3(1.2f), kCoral));
+  UiQuad quad;
+  quad.rect = {8, 8, 30, 20};
+  quad.color = {0.2f, 0.3f, 0.9f, 1.0f};
+  packet.ui.emplace_back(quad);
+
+  const Image first = Frame(packet);
+  EXPECT_GT(device_->LastDrawCalls(), 0);
+  EXPECT_TRUE(std::any_of(first.rgba.begin(), first.rgba.end(), [&](std::uint8_t v) { return v != first.rgba[0]; }));
+
+  const glm::vec3 sphere = first.At(Project(pass, {0, 0.6f, 0}));
+  EXPECT_LT(HueDistance(sphere, glm::vec3(kCoral)), 12.0f) << "sphere centre " << sphere.r << "," << sphere.g << "," << sphere.b;
+  EXPECT_GT(sphere.r, 0.4f) << "lit, not black";
+  const glm::vec3 grass = first.At(Project(pass, {2.5f, 0.0f, 1.5f}));
+  EXPECT_LT(HueDistance(grass, glm::vec3(kGrass)), 15.0f);
+  EXPECT_TRUE(Near(first.At(kSize - 4, 2), glm::vec3(kSky), 1.5f / 255.0f)) << "sky above the horizon";
+  for (glm::ivec2 p : {glm::ivec2(9, 9), glm::ivec2(22, 18), glm::ivec2(37, 27)}) {
+    EXPECT_TRUE(Near(first.At(p.x, p.y), glm::vec3(quad.color), 1.5f / 255.0f)) << p.x << "," << p.y;
+  }
+  EXPECT_FALSE(Near(first.At(40, 18), glm::vec3(quad.color), 0.1f)) << "nothing right of the quad";
+
+  // The PNG holds the same picture.
+  const std::filesystem::path png = std::filesystem::path(::testing::TempDir()) / "render_scene.png";
+  ASSERT_TRUE(device_->SavePng(png));
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* loaded = stbi_load(png.c_str(), &w, &h, &channels, 4);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(w, kSize);
+  EXPECT_EQ(h, kSize);
+  EXPECT_TRUE(std::equal(first.rgba.begin(), first.rgba.end(), loaded));
+  stbi_image_free(loaded);
+  std::filesystem::remove(png);
+
+  // Another colour for the quad changes exactly those pixels.
+  std::get<UiQuad>(packet.ui[0]).color = {1.0f, 0.85f, 0.1f, 1.0f};
+  const Image second = Frame(packet);
+  EXPECT_TRUE(Near(second.At(22, 18), {1.0f, 0.85f, 0.1f}, 1.5f / 255.0f));
+  EXPECT_EQ(second.At(Project(pass, {0, 0.6f, 0})), sphere);
+}
+
+TEST_F(RenderDeviceTest, TextPutsInkInsideItsRectOnly) {
+  FramePacket packet;
+  CameraPass pass;
+  pass.clear = glm::vec4(0.1f, 0.1f, 0.15f, 1.0f);
+  packet.passes.push_back(pass);
+  UiText text;
+  text.rect = {10, 60, 108, 30};
+  text.text = "Hello <color=yellow>farm</color>";
+  text.size = 18.0f;
+  text.vAlign = VAlign::Middle;
+  packet.ui.emplace_back(text);
+  const Image image = Frame(packet);
+
+  const glm::vec3 background(0.1f, 0.1f, 0.15f);
+  int inside = 0, outside = 0, yellow = 0;
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const glm::vec3 c = image.At(x, y);
+      const bool ink = !Near(c, background, 4.0f / 255.0f);
+      const bool in_rect = x >= 10 && x < 118 && y >= 60 && y < 90;
+      (in_rect ? inside : outside) += ink ? 1 : 0;
+      if (in_rect && c.r > 0.8f && c.g > 0.8f && c.b < 0.4f) ++yellow;
+    }
+  }
+  EXPECT_GT(inside, 150);
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(yellow, 20) << "the tagged word is yellow";
+}
+
+TEST_F(RenderDeviceTest, PassesDrawByDepthIntoTopLeftViewports) {
+  FramePacket packet;
+  auto clear_pass = [](int depth, glm::vec4 color, glm::ivec4 viewport) {
+    CameraPass pass;
+    pass.depth = depth;
+    pass.clear = color;
+    pass.viewport = viewport;
+    return pass;
+  };
+  // Submitted out of order: red covers blue because it is deeper; green sits in the top-left.
+  packet.passes.push_back(clear_pass(1, {1, 0, 0, 1}, {}));
+  packet.passes.push_back(clear_pass(2, {0, 1, 0, 1}, {0, 0, 64, 32}));
+  packet.passes.push_back(clear_pass(0, {0, 0, 1, 1}, {}));
+  packet.passes.push_back(clear_pass(1, {1, 1, 0, 1}, {96, 96, 32, 32}));  // same depth, after red
+  const Image image = Frame(packet);
+  EXPECT_TRUE(Near(image.At(10, 10), {0, 1, 0}, 0.01f));
+  EXPECT_TRUE(Near(image.At(63, 31), {0, 1, 0}, 0.01f));
+  EXPECT_TRUE(Near(image.At(64, 10), {1, 0, 0}, 0.01f));
+  EXPECT_TRUE(Near(image.At(10, 120), {1, 0, 0}, 0.01f)) << "a top-left viewport, not bottom-left";
+  EXPECT_TRUE(Near(image.At(110, 110), {1, 1, 0}, 0.01f)) << "equal depths keep their list order";
+
+  // A packet laid out at half the drawable's size is scaled up to fill it.
+  packet.size = {kSize / 2, kSize / 2};
+  const Image scaled = Frame(packet);
+  EXPECT_TRUE(Near(scaled.At(100, 50), {0, 1, 0}, 0.01f));
+  EXPECT_TRUE(Near(scaled.At(100, 70), {1, 0, 0}, 0.01f));
+}
+
+TEST_F(RenderDeviceTest, UiItemsLayerInSubmissionOrderAcrossTextures) {
+  const std::uint8_t white[4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+  const TextureId texture = device_->CreateTexture(2, 2, white);
+  ASSERT_NE(texture, kNoTexture);
+
+  FramePacket packet;
+  auto quad = [](glm::vec4 rect, glm::vec4 color, TextureId tex) {
+    UiQuad q;
+    q.rect = rect;
+    q.color = color;
+    q.texture = tex;
+    return q;
+  };
+  packet.ui.emplace_back(quad({0, 0, 60, 60}, {1, 0, 0, 1}, kNoTexture));
+  packet.ui.emplace_back(quad({20, 20, 60, 60}, {0, 1, 0, 1}, texture));
+  packet.ui.emplace_back(quad({40, 40, 60, 60}, {0, 0, 1, 1}, kNoTexture));
+  packet.ui.emplace_back(quad({70, 0, 40, 30}, {1, 1, 1, 0.5f}, kNoTexture));  // half-transparent white over black
+  Image image = Frame(packet);
+  EXPECT_TRUE(Near(image.At(10, 10), {1, 0, 0}, 0.01f));
+  EXPECT_TRUE(Near(image.At(30, 30), {0, 1, 0}, 0.01f)) << "the textured quad covers the first";
+  EXPECT_TRUE(Near(image.At(50, 50), {0, 0, 1}, 0.01f)) << "and the third covers it";
+  EXPECT_TRUE(Near(image.At(90, 10), glm::vec3(0.5f), 0.01f)) << "blended over the black start of the frame";
+
+  std::swap(packet.ui[0], packet.ui[2]);
+  image = Frame(packet);
+  EXPECT_TRUE(Near(image.At(50, 50), {1, 0, 0}, 0.01f));
+  device_->DestroyTexture(texture);
+}
+
+TEST_F(RenderDeviceTest, MeshesAreInstancedPerMeshAndMirroredPartsStayVisible) {
+  FramePacket packet;
+  packet.passes.push_back(FarmPass());
+  CameraPass& pass = packet.passes.back();
+  for (int i = 0; i < 40; ++i) {
+    const glm::vec3 at(static_cast<float>(i % 8) - 3.5f, 0.3f, static_cast<float>(i / 8) * 0.8f);
+    pass.meshes.push_back(Draw(Primitive::Sphere, at, glm::vec3(0.3f), kCoral));
+    pass.meshes.push_back(Draw(Primitive::Box, at + glm::vec3(0, 0.3f, 0), glm::vec3(0.2f), kGrass));
+  }
+  Frame(packet);
+  EXPECT_EQ(device_->LastDrawCalls(), 2) << "one draw for the spheres, one for the boxes and the lawn";
+
+  // A part mirrored by a negative scale winds the other way; it must not be culled inside out.
+  pass.meshes.clear();
+  pass.meshes.push_back(Draw(Primitive::Box, {0, -0.1f, 0}, {12, 0.2f, 12}, kGrass));
+  const glm::vec4 violet{0.55f, 0.3f, 0.85f, 1.0f};
+  pass.meshes.push_back(Draw(Primitive::Box, {0, 0.8f, 0}, {-1.2f, 1.2f, 1.2f}, violet, Shading::Flat));
+  const Image image = Frame(packet);
+  EXPECT_EQ(device_->LastDrawCalls(), 2);
+  const glm::vec3 centre = image.At(Project(pass, {0, 0.8f, 0}));
+  EXPECT_LT(HueDistance(centre, glm::vec3(violet)), 15.0f) << centre.r << "," << centre.g << "," << centre.b;
+}
+
+TEST_F(RenderDeviceTest, OutlineRingsTheWholeObject) {
+  FramePacket packet;
+  packet.passes.push_back(FarmPass());
+  CameraPass& pass = packet.passes.back();
+  // Two overlapping parts of one object: the ring goes around both, not between them.
+  const MeshDraw body = Draw(Primitive::Sphere, {0, 0.8f, 0}, glm::vec3(1.2f), kCoral);
+  const MeshDraw head = Draw(Primitive::Sphere, {0.7f, 1.3f, 0}, glm::vec3(0.8f), kCoral);
+  pass.meshes.push_back(body);
+  pass.meshes.push_back(head);
+  const MeshDraw parts[] = {body, head};
+  const glm::vec4 magenta{1, 0, 1, 1};
+  pass.AddOutline(parts, magenta, 4.0f);
+  const Image image = Frame(packet);
+
+  const glm::vec2 centre = Project(pass, {0, 0.8f, 0});
+  // Walk left from the body's centre: coral, then a magenta ring, then the lawn or sky.
+  int x = static_cast<int>(centre.x);
+  const int y = static_cast<int>(centre.y);
+  while (x > 0 && HueDistance(image.At(x, y), glm::vec3(kCoral)) < 15.0f) --x;
+  // Edge pixels are blends; count the ones that are mostly magenta.
+  int ring = 0;
+  for (int k = 0; k < 3 && !Near(image.At(x, y), {1, 0, 1}, 0.3f); ++k) --x;
+  while (x > 0 && Near(image.At(x, y), {1, 0, 1}, 0.3f)) {
+    ++ring;
+    --x;
+  }
+  EXPECT_GE(ring, 3) << "ring width at row " << y;
+  EXPECT_LE(ring, 6);
+  EXPECT_FALSE(Near(image.At(x - 2, y), {1, 0, 1}, 0.5f));
+
+  // Where the head overlaps the body there is no line.
+  const glm::vec2 between = (centre + Project(pass, {0.7f, 1.3f, 0})) * 0.5f;
+  EXPECT_FALSE(Near(image.At(between), {1, 0, 1}, 0.3f));
+}
+
+TEST_F(RenderDeviceTest, ShadowsDarkenTheGroundAndBillboardsShowTheirColour) {
+  FramePacket packet;
+  packet.passes.push_back(FarmPass());
+  CameraPass& pass = packet.passes.back();
+  pass.shadows.push_back({{1.5f, 0.0f, 0.0f}, 0.8f, 0.8f});
+  const glm::vec4 gold{1.0f, 0.8f, 0.1f, 1.0f};
+  for (SpriteShape shape : {SpriteShape::Heart, SpriteShape::Circle, SpriteShape::Star, SpriteShape::Puff}) {
+    const float x = -1.5f + static_cast<float>(shape) * 0.001f;  // stacked: the nearest is drawn last
+    pass.billboards.push_back({{x, 1.0f, -static_cast<float>(shape) * 0.1f}, 1.0f, gold, shape});
+  }
+  const Image image = Frame(packet);
+  EXPECT_EQ(device_->LastDrawCalls(), 3) << "lawn, one for all shadows, one for all billboards";
+
+  const glm::vec3 shaded = image.At(Project(pass, {1.5f, 0.0f, 0.0f}));
+  const glm::vec3 open = image.At(Project(pass, {-1.5f, 0.0f, -1.5f}));
+  EXPECT_LT(shaded.g, open.g * 0.7f) << "under the shadow";
+  EXPECT_TRUE(Near(image.At(Project(pass, {-1.5f, 1.0f, 0.0f})), glm::vec3(gold), 0.05f));
+}
+
+TEST_F(RenderDeviceTest, IconsHaveTransparentBackgroundsAndStayUpright) {
+  // A sphere in the top half of the icon's view, nothing below it.
+  CameraPass icon;
+  icon.view = MakeViewMatrix({0, 0, -4}, glm::quat(1, 0, 0, 0));
+  icon.projection = MakePerspective(40.0f, 1.0f, 0.1f, 10.0f);
+  icon.clear = kSky;  // ignored: icons are transparent around the model
+  icon.meshes.push_back(Draw(Primitive::Sphere, {0, 0.6f, 0}, glm::vec3(0.9f), kCoral));
+  const TextureId texture = device_->RenderIcon(icon, 64);
+  ASSERT_NE(texture, kNoTexture);
+
+  FramePacket packet;
+  CameraPass background;
+  background.clear = glm::vec4(0.0f, 0.4f, 0.0f, 1.0f);
+  packet.passes.push_back(background);
+  UiQuad quad;
+  quad.rect = {0, 0, 128, 128};
+  quad.texture = texture;
+  packet.ui.emplace_back(quad);
+  const Image image = Frame(packet);
+
+  const glm::ivec2 sphere = glm::ivec2(glm::vec2(*WorldToScreen(icon.projection * icon.view, {0, 0, 128, 128}, {0, 0.6f, 0})));
+  EXPECT_LT(sphere.y, 64) << "the sphere projects into the top half";
+  EXPECT_LT(HueDistance(image.At(sphere.x, sphere.y), glm::vec3(kCoral)), 12.0f) << "upright: the sphere is on top";
+  EXPECT_TRUE(Near(image.At(64, 120), {0.0f, 0.4f, 0.0f}, 2.0f / 255.0f)) << "transparent where the model is not";
+  EXPECT_TRUE(Near(image.At(2, 2), {0.0f, 0.4f, 0.0f}, 2.0f / 255.0f));
+  device_->DestroyTexture(texture);
+}
+
+TEST_F(RenderDeviceTest, BadDrawDataIsLoggedAndSkipped) {
+  engine::LogCapture log;
+  FramePacket packet;
+  packet.passes.push_back(FarmPass());
+  CameraPass& pass = packet.passes.back();
+  pass.meshes.push_back({{static_cast<Primitive>(42), Shading::Smooth}, glm::mat4(1.0f), kCoral});
+  pass.outlines.push_back({5, 3, {1, 0, 1, 1}, 3.0f});  // no parts to point at
+  UiQuad quad;
+  quad.rect = {0, 0, 20, 20};
+  quad.texture = 9999;
+  quad.color = {0, 0, 1, 1};
+  packet.ui.emplace_back(quad);
+  const Image image = Frame(packet);
+  EXPECT_TRUE(log.Contains("render: mesh draw with an unknown mesh id 42/0 skipped"));
+  EXPECT_TRUE(log.Contains("render: outline refers past the end"));
+  EXPECT_TRUE(log.Contains("render: UI quad uses unknown texture 9999"));
+  EXPECT_TRUE(Near(image.At(10, 10), {0, 0, 1}, 0.01f)) << "the quad is still drawn, untextured";
+  EXPECT_LT(HueDistance(image.At(Project(pass, {0, 0, 1})), glm::vec3(kGrass)), 15.0f) << "the lawn is still drawn";
+
+  EXPECT_EQ(device_->CreateTexture(0, 4, nullptr), kNoTexture);
+  EXPECT_EQ(device_->RenderIcon(pass, 0), kNoTexture);
+  device_->DestroyTexture(12345);
+  EXPECT_TRUE(log.Contains("render: cannot make a 0x4 texture"));
+  EXPECT_TRUE(log.Contains("render: DestroyTexture of unknown texture 12345 ignored"));
+}
+
+}  // namespace
