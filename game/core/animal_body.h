@@ -1,0 +1,60 @@
+#pragma once
+// Sits on the root of every body template: the anchors that take the head and the legs, and the
+// stream of hearts shown while the animal courts. Initialize turns a freshly built body into a whole
+// creature.
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/fx/particle_effect.h"
+#include "engine/math/math.h"
+#include "game/core/animal_data.h"
+
+namespace engine {
+class Transform;
+}
+
+namespace game {
+
+class AnimalBody : public engine::Component {
+ public:
+  struct Anchors {
+    engine::Transform* headPlace = nullptr;
+    engine::Transform* legForwardLPlace = nullptr;
+    engine::Transform* legForwardRPlace = nullptr;
+    engine::Transform* legBackLPlace = nullptr;  // absent on two-legged bodies
+    engine::Transform* legBackRPlace = nullptr;
+  };
+
+  // Wiring done by the body's builder.
+  void SetAnchors(const Anchors& anchors);
+  void SetHeartStreamFX(engine::ParticleEffect* effect) { _heartStreamFX = effect; }
+
+  // Colours the body and its decorations, then attaches the head, the forward legs, a head on every
+  // AdditionalHead marker and, when both the legs and the anchors exist, the back legs; each new part
+  // at local position zero and coloured. Needs at least two forward-leg templates.
+  void Initialize(const PartTemplate* headPrefab, const LegArray& forwardLegs, const LegArray& backLegs,
+                  const engine::Color& color);
+  // The same from a record: its head, leg arrays and its material's colour.
+  void Initialize(const AnimalData& animal);
+
+  // Starts or stops the courting hearts.
+  void SetActiveHeartStream(bool active);
+
+  engine::Transform* HeadPlace() const { return _headPlace.get(); }
+  engine::Transform* LegForwardLPlace() const { return _legForwardLPlace.get(); }
+  engine::Transform* LegForwardRPlace() const { return _legForwardRPlace.get(); }
+  engine::Transform* LegBackLPlace() const { return _legBackLPlace.get(); }
+  engine::Transform* LegBackRPlace() const { return _legBackRPlace.get(); }
+  engine::ParticleEffect* HeartStreamFX() const { return _heartStreamFX.get(); }
+
+ private:
+  void Attach(const PartTemplate* part, engine::Transform* place, const engine::Color& color);
+
+  engine::Ref<engine::Transform> _headPlace;
+  engine::Ref<engine::Transform> _legForwardLPlace;
+  engine::Ref<engine::Transform> _legForwardRPlace;
+  engine::Ref<engine::ParticleEffect> _heartStreamFX;
+  engine::Ref<engine::Transform> _legBackLPlace;
+  engine::Ref<engine::Transform> _legBackRPlace;
+};
+
+}  // namespace game
