@@ -1,6 +1,8 @@
 #include "engine/physics/collider.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/physics/physics_world.h"
 
 namespace engine {
 
@@ -11,10 +13,9 @@ GameObject* Collider::hitObject() const {
   return gameObject();
 }
 
-// Joining and leaving the world arrives with the Bullet-backed world.
-void Collider::OnEnabled() {}
-void Collider::OnDisabled() {}
-void Rigidbody::OnEnabled() {}
-void Rigidbody::OnDisabled() {}
+void Collider::OnEnabled() { scene().physics().AddCollider(this); }
+void Collider::OnDisabled() { scene().physics().RemoveCollider(this); }
+void Rigidbody::OnEnabled() { scene().physics().AddBody(this); }
+void Rigidbody::OnDisabled() { scene().physics().RemoveBody(this); }
 
 }  // namespace engine

@@ -1,23 +1,724 @@
 #include "engine/physics/physics_world.h"
 
-// Placeholder until the Bullet-backed world lands: nothing collides yet.
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "engine/log/log.h"
+#include "engine/physics/collider.h"
+
+// Two Bullet worlds side by side:
+//  - the dynamics world simulates: one rigid body per Rigidbody (a compound of its solid colliders)
+//    and one fixed object per solid collider without a body;
+//  - the query world holds one object per collider, triggers included, each with its own layer,
+//    so ray casts and overlaps answer per collider without unpicking compound children.
+// Collider shapes are shared by both worlds; each collider record owns its shape.
 namespace engine {
-struct PhysicsWorld::Impl {};
+namespace {
+
+enum class Kind { Box, Sphere, Capsule };
+
+btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+
+// Shapes thinner than this misbehave in the narrow phase; degenerate sizes are clamped to it.
+constexpr float kMinExtent = 1e-4f;
+// Shapes whose surfaces are this close count as touching (float noise of the distance solver).
+constexpr btScalar kTouchSlack = 1e-4f;
+// An unbounded ray is cut here: beyond it float precision of the hit fraction is meaningless.
+constexpr float kLongestRay = 1e5f;
+// Query-world objects never pair with each other: the world only answers queries.
+constexpr int kProbeGroup = btBroadphaseProxy::DefaultFilter;
+constexpr int kProbeMask = 0;
+
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+float MaxComponent(const Vector3& v) { return std::max({v.x, v.y, v.z}); }
+
+// What a collider's shape was built from; a rebuild happens when any of it changes.
+struct ShapeKey {
+  Vector3 size{0.0f};  // box size, or (radius, height, direction) for the round shapes
+  Vector3 scale{1.0f};
+  bool trigger = false;
+  bool operator==(const ShapeKey& o) const { return size == o.size && scale == o.scale && trigger == o.trigger; }
+};
+
+std::unique_ptr<btCollisionShape> MakeBox(const Vector3& halfExtents) {
+  const Vector3 half = glm::max(glm::abs(halfExtents), Vector3(kMinExtent));
+  auto box = std::make_unique<btBoxShape>(ToBt(half));
+  // Bullet keeps the margin inside the box; a margin larger than a half extent would invert it.
+  box->setMargin(std::min(0.04f, 0.5f * std::min({half.x, half.y, half.z})));
+  return box;
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(Kind kind, const ShapeKey& key) {
+  const Vector3 s = glm::abs(key.scale);
+  switch (kind) {
+    case Kind::Box:
+      return MakeBox(key.size * 0.5f * s);
+    case Kind::Sphere:
+      return std::make_unique<btSphereShape>(std::max(std::abs(key.size.x) * MaxComponent(s), kMinExtent));
+    case Kind::Capsule: {
+      const int axis = static_cast<int>(key.size.z);
+      float across = 0.0f;
+      for (int i = 0; i < 3; ++i)
+        if (i != axis) across = std::max(across, s[i]);
+      const float radius = std::max(std::abs(key.size.x) * across, kMinExtent);
+      const float cylinder = std::max(std::abs(key.size.y) * s[axis] - 2.0f * radius, 0.0f);
+      if (axis == 0) return std::make_unique<btCapsuleShapeX>(radius, cylinder);
+      if (axis == 2) return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+      return std::make_unique<btCapsuleShape>(radius, cylinder);
+    }
+  }
+  return MakeBox(Vector3(0.5f));
+}
+
+btTransform ColliderPose(const Collider& c) {
+  const Transform& t = c.transform();
+  return btTransform(ToBt(t.rotation()), ToBt(t.TransformPoint(c.center)));
+}
+
+btTransform BodyPose(const Rigidbody& rb) {
+  const Transform& t = rb.transform();
+  return btTransform(ToBt(t.rotation()), ToBt(t.position()));
+}
+
+bool SameTransform(const btTransform& a, const btTransform& b) {
+  constexpr btScalar eps = 1e-5f;
+  if ((a.getOrigin() - b.getOrigin()).length2() > eps * eps) return false;
+  const btQuaternion qa = a.getRotation(), qb = b.getRotation();
+  return std::abs(std::abs(qa.dot(qb)) - 1.0f) < eps;
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+  struct Body;
+
+  struct Col {
+    Collider* collider = nullptr;
+    Kind kind = Kind::Box;
+    std::uint64_t serial = 0;  // breaks ties between equally distant hits, so order is repeatable
+    std::size_t index = 0;     // position in cols
+    Body* body = nullptr;      // null: a fixed collider
+    std::unique_ptr<btCollisionShape> shape;
+    ShapeKey key;
+    btCollisionObject probe;                  // in the query world
+    std::unique_ptr<btCollisionObject> fixed;  // in the dynamics world while it has no body
+    bool fixedInWorld = false;
+    btTransform local = btTransform::getIdentity();  // relative to the body
+    int child = -1;                                  // index in the body's compound, -1 for triggers
+    std::uint32_t version = 0;                       // transform version last pushed
+    Vector3 scale{1.0f};
+    Vector3 center{0.0f};  // Collider::center last pushed: it can change without a transform move
+    bool moved = false;    // moved by code since the previous sync
+    int layer = -1;
+    std::uint32_t layerBit = 0;
+  };
+
+  struct Body {
+    Rigidbody* rb = nullptr;
+    std::size_t index = 0;
+    std::vector<Col*> cols;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> standIn;  // a body with no solid collider still falls
+    std::unique_ptr<btRigidBody> body;
+    bool inWorld = false;
+    bool dirty = true;  // rebuild before the next step or query
+    std::uint32_t version = 0;
+    Vector3 lastVelocity{0.0f};
+    float mass = 0.0f;
+    bool kinematic = false, gravity = true, freeze = false;
+  };
+
+  struct RawHit {
+    Col* col;
+    btScalar fraction;
+    btVector3 normal;
+  };
+
+  // Collects ray hits on the mask: the nearest only, or every one.
+  struct RayCollector : btCollisionWorld::RayResultCallback {
+    std::uint32_t mask = 0;
+    bool all = false;
+    std::vector<RawHit>* hits = nullptr;
+    RawHit best{nullptr, 1.0f, btVector3(0, 0, 0)};
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      return (static_cast<Col*>(obj->getUserPointer())->layerBit & mask) != 0;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+      btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                       : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      auto* col = static_cast<Col*>(r.m_collisionObject->getUserPointer());
+      m_collisionObject = r.m_collisionObject;
+      if (all) {
+        hits->push_back({col, r.m_hitFraction, n});
+        return m_closestHitFraction;  // keep looking as far as the ray goes
+      }
+      m_closestHitFraction = r.m_hitFraction;
+      best = {col, r.m_hitFraction, n};
+      return r.m_hitFraction;
+    }
+  };
+
+  struct TouchCallback : btCollisionWorld::ContactResultCallback {
+    bool touched = false;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+      if (cp.getDistance() <= kTouchSlack) touched = true;
+      return 0;
+    }
+  };
+
+  // Declaration order is teardown order in reverse: worlds go before what they use.
+  std::unique_ptr<btDefaultCollisionConfiguration> config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+  std::unique_ptr<btCollisionDispatcher> queryDispatcher;
+  std::unique_ptr<btDbvtBroadphase> queryBroadphase;
+  std::unique_ptr<btCollisionWorld> query;
+  btVector3 appliedGravity{0, 0, 0};
+
+  std::vector<std::unique_ptr<Col>> cols;
+  std::vector<std::unique_ptr<Body>> bodies;
+  // Shapes of removed or rebuilt colliders live until the next sync has rebuilt the compounds
+  // that may still point at them.
+  std::vector<std::unique_ptr<btCollisionShape>> retired;
+  std::uint64_t nextSerial = 0;
+
+  // Reused by every query so a steady stream of them allocates nothing.
+  std::vector<RawHit> rawHits;
+  std::vector<const btDbvtNode*> stack;
+  btCollisionObject probe;
+  std::optional<btBoxShape> probeBox;
+  std::optional<btSphereShape> probeSphere;
+
+  ~Impl() {
+    for (auto& b : bodies)
+      if (b->inWorld) dynamics->removeRigidBody(b->body.get());
+    for (auto& c : cols) {
+      query->removeCollisionObject(&c->probe);
+      if (c->fixedInWorld) dynamics->removeCollisionObject(c->fixed.get());
+    }
+    bodies.clear();
+    cols.clear();
+  }
+
+  bool ready() const { return dynamics != nullptr; }
+
+  // Bullet is only set up once something joins: most scenes in tests never touch physics.
+  void Boot() {
+    if (ready()) return;
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    config = std::make_unique<btDefaultCollisionConfiguration>(info);
+    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    appliedGravity = btVector3(0.0f, -9.81f, 0.0f);
+    dynamics->setGravity(appliedGravity);
+    // Fixed colliders only change when code moves them, and then we refresh them ourselves.
+    dynamics->setForceUpdateAllAabbs(false);
+    queryDispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    queryBroadphase = std::make_unique<btDbvtBroadphase>();
+    query = std::make_unique<btCollisionWorld>(queryDispatcher.get(), queryBroadphase.get(), config.get());
+    rawHits.reserve(32);
+    stack.reserve(64);
+  }
+
+  static std::uint32_t LayerBit(const GameObject& o) {
+    const int layer = o.layer();
+    if (layer < 0 || layer > 31) {
+      LogWarning("physics", "object '" + o.name() + "' has layer " + std::to_string(layer) +
+                                " outside 0..31; queries skip its colliders");
+      return 0;
+    }
+    return 1u << layer;
+  }
+
+  static ShapeKey KeyOf(const Col& c) {
+    ShapeKey k;
+    k.scale = c.scale;
+    k.trigger = c.collider->isTrigger;
+    switch (c.kind) {
+      case Kind::Box:
+        k.size = static_cast<const BoxCollider*>(c.collider)->size;
+        break;
+      case Kind::Sphere:
+        k.size = Vector3(static_cast<const SphereCollider*>(c.collider)->radius, 0.0f, 0.0f);
+        break;
+      case Kind::Capsule: {
+        auto* cap = static_cast<const CapsuleCollider*>(c.collider);
+        int dir = cap->direction;
+        if (dir < 0 || dir > 2) dir = 1;  // logged when the collider joins
+        k.size = Vector3(cap->radius, cap->height, static_cast<float>(dir));
+        break;
+      }
+    }
+    return k;
+  }
+
+  void AddFixed(Col& c) {
+    if (c.fixedInWorld || c.collider->isTrigger) return;
+    if (!c.fixed) c.fixed = std::make_unique<btCollisionObject>();
+    c.fixed->setCollisionShape(c.shape.get());
+    c.fixed->setWorldTransform(ColliderPose(*c.collider));
+    c.fixed->setUserPointer(&c);
+    dynamics->addCollisionObject(c.fixed.get(), btBroadphaseProxy::StaticFilter,
+                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    c.fixedInWorld = true;
+  }
+
+  void RemoveFixed(Col& c) {
+    if (!c.fixedInWorld) return;
+    dynamics->removeCollisionObject(c.fixed.get());
+    c.fixedInWorld = false;
+  }
+
+  void DetachBody(Body& b) {
+    if (b.inWorld) dynamics->removeRigidBody(b.body.get());
+    b.inWorld = false;
+    b.dirty = true;
+  }
+
+  void Reshape(Col& c, const ShapeKey& key) {
+    if (c.body) DetachBody(*c.body);
+    RemoveFixed(c);
+    query->removeCollisionObject(&c.probe);
+    retired.push_back(std::move(c.shape));
+    c.key = key;
+    c.shape = MakeShape(c.kind, key);
+    c.probe.setCollisionShape(c.shape.get());
+    c.probe.setWorldTransform(ColliderPose(*c.collider));
+    query->addCollisionObject(&c.probe, kProbeGroup, kProbeMask);
+    if (!c.body) AddFixed(c);
+  }
+
+  void PlaceProbe(Col& c, const btTransform& pose) {
+    c.probe.setWorldTransform(pose);
+    query->updateSingleAabb(&c.probe);
+  }
+
+  void Rebuild(Body& b) {
+    DetachBody(b);
+    Rigidbody& rb = *b.rb;
+    const btTransform pose = BodyPose(rb);
+    const btTransform toBody = pose.inverse();
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.cols.size()));
+    for (Col* c : b.cols) {
+      c->local = toBody * ColliderPose(*c->collider);
+      c->child = -1;
+      if (c->collider->isTrigger) continue;  // triggers are found by queries but push nothing
+      compound->addChildShape(c->local, c->shape.get());
+      c->child = compound->getNumChildShapes() - 1;
+    }
+    b.body.reset();
+    b.compound = std::move(compound);
+    const bool solid = b.compound->getNumChildShapes() > 0;
+    if (!solid && !b.standIn) b.standIn = std::make_unique<btSphereShape>(0.05f);
+    btCollisionShape* shape = solid ? static_cast<btCollisionShape*>(b.compound.get()) : b.standIn.get();
+
+    b.mass = rb.mass;
+    b.kinematic = rb.isKinematic;
+    b.gravity = rb.useGravity;
+    b.freeze = rb.freezeRotation;
+    float mass = 0.0f;
+    if (!b.kinematic) {
+      mass = rb.mass;
+      if (!(mass > 0.0f) || !std::isfinite(mass)) {
+        LogWarning("physics", "body '" + rb.gameObject()->name() + "' has mass " + std::to_string(rb.mass) +
+                                  "; simulating it with mass 1");
+        mass = 1.0f;
+      }
+    }
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0.0f && !b.freeze) shape->calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+    info.m_startWorldTransform = pose;
+    b.body = std::make_unique<btRigidBody>(info);
+    btRigidBody& body = *b.body;
+    if (b.kinematic) {
+      body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+      body.setActivationState(DISABLE_DEACTIVATION);
+    }
+    if (!solid) body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (b.freeze) body.setAngularFactor(0.0f);
+    if (!b.gravity) {
+      body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+      body.setGravity(btVector3(0, 0, 0));
+    }
+    if (!b.kinematic) body.setLinearVelocity(ToBt(rb.velocity));
+    b.lastVelocity = rb.velocity;
+    dynamics->addRigidBody(&body);
+    b.inWorld = true;
+    b.dirty = false;
+    b.version = rb.transform().version();
+  }
+
+  // Brings Bullet up to date with what code changed since the last look.
+  void Sync() {
+    for (auto& cp : cols) {
+      Col& c = *cp;
+      const GameObject& go = *c.collider->gameObject();
+      if (go.layer() != c.layer) {
+        c.layer = go.layer();
+        c.layerBit = LayerBit(go);
+      }
+      const Transform& t = c.collider->transform();
+      c.moved = t.version() != c.version || c.collider->center != c.center;
+      if (c.moved) {
+        c.version = t.version();
+        c.scale = t.lossyScale();
+        c.center = c.collider->center;
+      }
+      const ShapeKey key = KeyOf(c);
+      if (!(key == c.key)) {
+        Reshape(c, key);
+      } else if (c.moved) {
+        const btTransform pose = ColliderPose(*c.collider);
+        PlaceProbe(c, pose);
+        if (c.fixedInWorld) {
+          c.fixed->setWorldTransform(pose);
+          dynamics->updateSingleAabb(c.fixed.get());
+        }
+      }
+    }
+    for (auto& bp : bodies) {
+      Body& b = *bp;
+      Rigidbody& rb = *b.rb;
+      if (rb.mass != b.mass || rb.isKinematic != b.kinematic || rb.useGravity != b.gravity ||
+          rb.freezeRotation != b.freeze)
+        DetachBody(b);
+      if (b.dirty) {
+        Rebuild(b);
+        continue;
+      }
+      btRigidBody& body = *b.body;
+      const Transform& t = rb.transform();
+      const btTransform pose = BodyPose(rb);
+      if (t.version() != b.version) {
+        b.version = t.version();
+        // A kinematic body's velocity comes from how far it was moved over the step.
+        body.setWorldTransform(pose);
+        if (!b.kinematic) {
+          body.setInterpolationWorldTransform(pose);
+          body.activate(true);
+        }
+      }
+      bool childMoved = false;
+      const btTransform toBody = pose.inverse();
+      for (Col* c : b.cols) {
+        if (!c->moved || c->child < 0) continue;
+        const btTransform local = toBody * ColliderPose(*c->collider);
+        if (SameTransform(local, c->local)) continue;
+        c->local = local;
+        b.compound->updateChildTransform(c->child, local, false);
+        childMoved = true;
+      }
+      if (childMoved) {
+        b.compound->recalculateLocalAabb();
+        dynamics->updateSingleAabb(&body);
+        body.activate(true);
+      }
+      if (!b.kinematic && rb.velocity != b.lastVelocity) {
+        body.setLinearVelocity(ToBt(rb.velocity));
+        body.activate(true);
+        b.lastVelocity = rb.velocity;
+      }
+    }
+    retired.clear();
+  }
+
+  void WriteBack() {
+    for (auto& bp : bodies) {
+      Body& b = *bp;
+      if (b.kinematic || !b.inWorld || !b.body->isActive()) continue;
+      const btTransform& pose = b.body->getWorldTransform();
+      Transform& t = b.rb->transform();
+      t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+      b.version = t.version();
+      b.rb->velocity = b.lastVelocity = FromBt(b.body->getLinearVelocity());
+      // Our own write moved the colliders too; that is not a move by code.
+      for (Col* c : b.cols) {
+        PlaceProbe(*c, pose * c->local);
+        c->version = c->collider->transform().version();
+      }
+    }
+  }
+
+  int Overlap(const btCollisionShape& shape, const btTransform& pose, std::uint32_t mask, std::vector<Collider*>& out) {
+    probe.setCollisionShape(const_cast<btCollisionShape*>(&shape));
+    probe.setWorldTransform(pose);
+    btVector3 lo, hi;
+    shape.getAabb(pose, lo, hi);
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+    // Our own walk of the broadphase tree: Bullet's box query allocates its stack on every call.
+    for (const btDbvt& tree : queryBroadphase->m_sets) {
+      if (!tree.m_root) continue;
+      stack.clear();
+      stack.push_back(tree.m_root);
+      while (!stack.empty()) {
+        const btDbvtNode* node = stack.back();
+        stack.pop_back();
+        if (!Intersect(node->volume, bounds)) continue;
+        if (node->isinternal()) {
+          stack.push_back(node->childs[0]);
+          stack.push_back(node->childs[1]);
+          continue;
+        }
+        auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        Col* c = static_cast<Col*>(obj->getUserPointer());
+        if (!(c->layerBit & mask)) continue;
+        TouchCallback touch;
+        query->contactPairTest(&probe, obj, touch);
+        if (touch.touched) out.push_back(c->collider);
+      }
+    }
+    return static_cast<int>(out.size());
+  }
+
+  void Cast(const Ray& ray, float maxDistance, std::uint32_t mask, RayCollector& collector, Vector3& dir,
+            float& length) {
+    dir = glm::normalize(ray.direction);
+    length = std::min(maxDistance, kLongestRay);
+    collector.mask = mask;
+    query->rayTest(ToBt(ray.origin), ToBt(ray.origin + dir * length), collector);
+  }
+};
+
+namespace {
+bool ValidRay(const Ray& ray, float maxDistance) {
+  if (Finite(ray.origin) && Finite(ray.direction) && glm::length(ray.direction) > 1e-6f && maxDistance >= 0.0f &&
+      !std::isnan(maxDistance))
+    return true;
+  LogWarning("physics", "ray cast with a bad ray or distance ignored");
+  return false;
+}
+}  // namespace
+
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
-void PhysicsWorld::Step(float) {}
-bool PhysicsWorld::Raycast(const Ray&, float, std::uint32_t, RaycastHit*) { return false; }
-int PhysicsWorld::RaycastAll(const Ray&, float, std::uint32_t, std::vector<RaycastHit>& hits) {
+
+void PhysicsWorld::Step(float dt) {
+  Impl& w = *impl_;
+  if (!w.ready() || (w.cols.empty() && w.bodies.empty())) return;
+  if (!(dt > 0.0f) || !std::isfinite(dt)) {
+    LogWarning("physics", "step of " + std::to_string(dt) + " s ignored");
+    return;
+  }
+  if (ToBt(gravity) != w.appliedGravity) {
+    w.appliedGravity = ToBt(gravity);
+    w.dynamics->setGravity(w.appliedGravity);
+  }
+  w.Sync();
+  // No sub-stepping: the scene's accumulator already hands us fixed steps.
+  w.dynamics->stepSimulation(dt, 0, dt);
+  w.WriteBack();
+}
+
+bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, std::uint32_t layerMask, RaycastHit* hit) {
+  Impl& w = *impl_;
+  if (!w.ready() || w.cols.empty() || !ValidRay(ray, maxDistance) || maxDistance == 0.0f) return false;
+  w.Sync();
+  Impl::RayCollector collector;
+  Vector3 dir;
+  float length;
+  w.Cast(ray, maxDistance, layerMask, collector, dir, length);
+  if (!collector.best.col) return false;
+  if (hit) {
+    const float distance = collector.best.fraction * length;
+    hit->collider = collector.best.col->collider;
+    hit->gameObject = hit->collider->hitObject();
+    hit->distance = distance;
+    hit->point = ray.origin + dir * distance;
+    hit->normal = FromBt(collector.best.normal.normalized());
+  }
+  return true;
+}
+
+int PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, std::uint32_t layerMask,
+                             std::vector<RaycastHit>& hits) {
   hits.clear();
-  return 0;
+  Impl& w = *impl_;
+  if (!w.ready() || w.cols.empty() || !ValidRay(ray, maxDistance) || maxDistance == 0.0f) return 0;
+  w.Sync();
+  w.rawHits.clear();
+  Impl::RayCollector collector;
+  collector.all = true;
+  collector.hits = &w.rawHits;
+  Vector3 dir;
+  float length;
+  w.Cast(ray, maxDistance, layerMask, collector, dir, length);
+  std::sort(w.rawHits.begin(), w.rawHits.end(), [](const Impl::RawHit& a, const Impl::RawHit& b) {
+    if (a.fraction != b.fraction) return a.fraction < b.fraction;
+    return a.col->serial < b.col->serial;
+  });
+  for (const Impl::RawHit& h : w.rawHits) {
+    RaycastHit out;
+    out.collider = h.col->collider;
+    out.gameObject = out.collider->hitObject();
+    out.distance = h.fraction * length;
+    out.point = ray.origin + dir * out.distance;
+    out.normal = FromBt(h.normal.normalized());
+    hits.push_back(out);
+  }
+  return static_cast<int>(hits.size());
 }
-int PhysicsWorld::OverlapSphere(const Vector3&, float, std::uint32_t, std::vector<Collider*>& out) {
+
+int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, std::uint32_t layerMask,
+                                std::vector<Collider*>& out) {
   out.clear();
-  return 0;
+  Impl& w = *impl_;
+  if (!w.ready() || w.cols.empty()) return 0;
+  if (!Finite(center) || !(radius >= 0.0f) || !std::isfinite(radius)) {
+    LogWarning("physics", "sphere overlap with a bad centre or radius ignored");
+    return 0;
+  }
+  w.Sync();
+  w.probeSphere.emplace(std::max(radius, kMinExtent));
+  return w.Overlap(*w.probeSphere, btTransform(btQuaternion::getIdentity(), ToBt(center)), layerMask, out);
 }
-int PhysicsWorld::OverlapBox(const Vector3&, const Vector3&, const Quaternion&, std::uint32_t,
-                             std::vector<Collider*>& out) {
+
+int PhysicsWorld::OverlapBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
+                             std::uint32_t layerMask, std::vector<Collider*>& out) {
   out.clear();
-  return 0;
+  Impl& w = *impl_;
+  if (!w.ready() || w.cols.empty()) return 0;
+  const float qn = glm::length(Vector4(orientation.x, orientation.y, orientation.z, orientation.w));
+  if (!Finite(center) || !Finite(halfExtents) || !std::isfinite(qn) || qn < 1e-6f) {
+    LogWarning("physics", "box overlap with a bad centre, size or orientation ignored");
+    return 0;
+  }
+  w.Sync();
+  const Vector3 half = glm::max(glm::abs(halfExtents), Vector3(kMinExtent));
+  w.probeBox.emplace(ToBt(half));
+  w.probeBox->setMargin(std::min(0.04f, 0.5f * std::min({half.x, half.y, half.z})));
+  return w.Overlap(*w.probeBox, btTransform(ToBt(glm::normalize(orientation)), ToBt(center)), layerMask, out);
 }
+
+void PhysicsWorld::AddCollider(Collider* collider) {
+  if (!collider || collider->backend) return;
+  Impl& w = *impl_;
+  Kind kind;
+  if (dynamic_cast<BoxCollider*>(collider)) {
+    kind = Kind::Box;
+  } else if (dynamic_cast<SphereCollider*>(collider)) {
+    kind = Kind::Sphere;
+  } else if (auto* cap = dynamic_cast<CapsuleCollider*>(collider)) {
+    kind = Kind::Capsule;
+    if (cap->direction < 0 || cap->direction > 2)
+      LogWarning("physics", "capsule on '" + collider->gameObject()->name() + "' has direction " +
+                                std::to_string(cap->direction) + "; using y");
+  } else {
+    LogWarning("physics", "collider on '" + collider->gameObject()->name() + "' has no known shape; ignored");
+    return;
+  }
+  w.Boot();
+  auto rec = std::make_unique<Impl::Col>();
+  Impl::Col& c = *rec;
+  c.collider = collider;
+  c.kind = kind;
+  c.serial = ++w.nextSerial;
+  const Transform& t = collider->transform();
+  c.version = t.version();
+  c.scale = t.lossyScale();
+  c.center = collider->center;
+  c.layer = collider->gameObject()->layer();
+  c.layerBit = Impl::LayerBit(*collider->gameObject());
+  c.key = Impl::KeyOf(c);
+  c.shape = MakeShape(kind, c.key);
+  c.probe.setCollisionShape(c.shape.get());
+  c.probe.setWorldTransform(ColliderPose(*collider));
+  c.probe.setUserPointer(&c);
+  w.query->addCollisionObject(&c.probe, kProbeGroup, kProbeMask);
+  collider->backend = &c;
+
+  Rigidbody* rb = collider->attachedRigidbody();
+  if (rb && rb->backend) {
+    auto* b = static_cast<Impl::Body*>(rb->backend);
+    w.DetachBody(*b);
+    b->cols.push_back(&c);
+    c.body = b;
+  } else {
+    w.AddFixed(c);
+  }
+  c.index = w.cols.size();
+  w.cols.push_back(std::move(rec));
+}
+
+void PhysicsWorld::RemoveCollider(Collider* collider) {
+  if (!collider || !collider->backend) return;
+  Impl& w = *impl_;
+  auto* c = static_cast<Impl::Col*>(collider->backend);
+  collider->backend = nullptr;
+  w.query->removeCollisionObject(&c->probe);
+  w.RemoveFixed(*c);
+  if (c->body) {
+    w.DetachBody(*c->body);
+    std::erase(c->body->cols, c);
+  }
+  w.retired.push_back(std::move(c->shape));
+  const std::size_t i = c->index;
+  std::swap(w.cols[i], w.cols.back());
+  w.cols[i]->index = i;
+  w.cols.pop_back();
+}
+
+void PhysicsWorld::AddBody(Rigidbody* body) {
+  if (!body || body->backend) return;
+  Impl& w = *impl_;
+  w.Boot();
+  auto rec = std::make_unique<Impl::Body>();
+  Impl::Body& b = *rec;
+  b.rb = body;
+  body->backend = &b;
+  // Colliders already in the world that move with this body from now on.
+  const Transform& root = body->transform();
+  for (auto& cp : w.cols) {
+    Impl::Col& c = *cp;
+    if (c.body == &b || !c.collider->transform().IsChildOf(&root) || c.collider->attachedRigidbody() != body) continue;
+    if (c.body) {
+      w.DetachBody(*c.body);
+      std::erase(c.body->cols, &c);
+    } else {
+      w.RemoveFixed(c);
+    }
+    c.body = &b;
+    b.cols.push_back(&c);
+  }
+  b.index = w.bodies.size();
+  w.bodies.push_back(std::move(rec));
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody* body) {
+  if (!body || !body->backend) return;
+  Impl& w = *impl_;
+  auto* b = static_cast<Impl::Body*>(body->backend);
+  body->backend = nullptr;
+  w.DetachBody(*b);
+  // Its colliders stay where they are, as fixed ones, until they leave too.
+  for (Impl::Col* c : b->cols) {
+    c->body = nullptr;
+    c->child = -1;
+    w.AddFixed(*c);
+  }
+  const std::size_t i = b->index;
+  std::swap(w.bodies[i], w.bodies.back());
+  w.bodies[i]->index = i;
+  w.bodies.pop_back();
+}
+
 }  // namespace engine

@@ -1,5 +1,12 @@
 #pragma once
 // The physics world of one scene: bodies, colliders, ray casts and overlap queries.
+//
+// Colliders and bodies join and leave on their own (their OnEnabled / OnDisabled). Before each step
+// and each query, transforms moved by code since the last look (Transform::version) are pushed in,
+// so a query right after a move already sees it; after a step, dynamic bodies' placements and
+// velocities are written back. Layers are the collider object's layer as a bit of a 32-bit mask.
+// Queries reuse the world's buffers and the caller's output vector: in steady state they allocate
+// nothing. docs/engine/physics.md has the details.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -10,6 +17,7 @@ namespace engine {
 
 class GameObject;
 class Collider;
+class Rigidbody;
 
 struct RaycastHit {
   GameObject* gameObject = nullptr;  // the body's object when the collider has a body, else the collider's
@@ -32,9 +40,17 @@ class PhysicsWorld {
   bool Raycast(const Ray& ray, float maxDistance, std::uint32_t layerMask, RaycastHit* hit);
   // Every hit within maxDistance, nearest first; returns the count.
   int RaycastAll(const Ray& ray, float maxDistance, std::uint32_t layerMask, std::vector<RaycastHit>& hits);
+  // Colliders on the layers in mask touching the sphere / the oriented box, in no particular order;
+  // returns the count. Triggers are found like any other collider.
   int OverlapSphere(const Vector3& center, float radius, std::uint32_t layerMask, std::vector<Collider*>& out);
   int OverlapBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
                  std::uint32_t layerMask, std::vector<Collider*>& out);
+
+  // Joining and leaving, called by the components' OnEnabled / OnDisabled.
+  void AddCollider(Collider* collider);
+  void RemoveCollider(Collider* collider);
+  void AddBody(Rigidbody* body);
+  void RemoveBody(Rigidbody* body);
 
   Vector3 gravity{0.0f, -9.81f, 0.0f};
 

@@ -1,0 +1,349 @@
+#include "engine/physics/physics_world.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/camera.h"
+#include "engine/core/game_object.h"
+#include "engine/core/screen.h"
+#include "engine/input/input.h"
+#include "engine/physics/collider.h"
+#include "tests/support/allocation_counter.h"
+#include "tests/support/scene_fixture.h"
+
+namespace {
+
+using engine::BoxCollider;
+using engine::Collider;
+using engine::GameObject;
+using engine::Quaternion;
+using engine::Ray;
+using engine::RaycastHit;
+using engine::Rigidbody;
+using engine::SphereCollider;
+using engine::Vector3;
+
+constexpr std::uint32_t kAll = ~0u;
+
+class Physics : public testing_support::SceneTest {
+ protected:
+  engine::PhysicsWorld& world() { return scene().physics(); }
+
+  GameObject* Box(const std::string& name, Vector3 pos, Vector3 size = Vector3(1.0f), int layer = 0,
+                  GameObject* parent = nullptr) {
+    GameObject* o = scene().CreateObject(name, parent ? &parent->transform() : nullptr);
+    o->SetLayer(layer);
+    o->transform().SetPosition(pos);
+    o->AddComponent<BoxCollider>()->size = size;
+    return o;
+  }
+  GameObject* Ball(const std::string& name, Vector3 pos, float radius, int layer = 0) {
+    GameObject* o = scene().CreateObject(name);
+    o->SetLayer(layer);
+    o->transform().SetPosition(pos);
+    o->AddComponent<SphereCollider>()->radius = radius;
+    return o;
+  }
+
+  std::vector<std::string> HitNames(const Ray& ray, float distance, std::uint32_t mask) {
+    world().RaycastAll(ray, distance, mask, hits);
+    std::vector<std::string> names;
+    for (const RaycastHit& h : hits) names.push_back(h.gameObject->name());
+    return names;
+  }
+  static std::vector<std::string> Names(const std::vector<Collider*>& cs) {
+    std::vector<std::string> names;
+    for (Collider* c : cs) names.push_back(c->gameObject()->name());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::vector<RaycastHit> hits;
+  std::vector<Collider*> overlaps;
+};
+
+const Ray kAlongZ{Vector3(0.0f), Vector3(0, 0, 1)};
+
+TEST_F(Physics, RaycastAllReturnsEveryHitNearestFirstWithinDistanceAndMask) {
+  // Created out of order so sorting, not creation order, decides.
+  Box("far", {0, 0, 8}, Vector3(1.0f), 2);
+  Box("near", {0, 0, 2}, Vector3(1.0f), 0);
+  Box("mid", {0, 0, 5}, Vector3(1.0f), 1);
+  Box("aside", {3, 0, 5}, Vector3(1.0f), 0);
+
+  struct Case {
+    float distance;
+    std::uint32_t mask;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {100.0f, kAll, {"near", "mid", "far"}},
+      {100.0f, ~(1u << 1), {"near", "far"}},
+      {100.0f, 1u << 2, {"far"}},
+      {5.0f, kAll, {"near", "mid"}},  // the mid box's face is at 4.5
+      {1.0f, kAll, {}},
+      {100.0f, 1u << 7, {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HitNames(kAlongZ, c.distance, c.mask), c.expected) << c.distance << " mask " << c.mask;
+
+  ASSERT_EQ(world().RaycastAll(kAlongZ, 100.0f, kAll, hits), 3);
+  const float faces[] = {1.5f, 4.5f, 7.5f};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(hits[i].distance, faces[i], 1e-3f);
+    EXPECT_NEAR(hits[i].point.z, faces[i], 1e-3f);
+    EXPECT_NEAR(hits[i].normal.z, -1.0f, 1e-3f);
+  }
+
+  RaycastHit hit;
+  ASSERT_TRUE(world().Raycast(kAlongZ, 100.0f, ~1u, &hit));
+  EXPECT_EQ(hit.gameObject->name(), "mid");
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+  EXPECT_FALSE(world().Raycast(kAlongZ, 1.0f, kAll, &hit));
+}
+
+TEST_F(Physics, ShapesFollowCentreScaleAndCapsuleAxis) {
+  GameObject* box = scene().CreateObject("box");
+  box->transform().SetLocalScale({2, 2, 2});
+  auto* bc = box->AddComponent<BoxCollider>();
+  bc->center = {0, 0, 1};  // scaled with the object: the box spans z 1..3
+
+  GameObject* capsule = scene().CreateObject("capsule");
+  capsule->transform().SetPosition({10, 0, 0});
+  auto* cc = capsule->AddComponent<engine::CapsuleCollider>();
+  cc->direction = 0;  // lies along x: spans x 8.5..11.5
+  cc->radius = 0.5f;
+  cc->height = 3.0f;
+
+  GameObject* ball = scene().CreateObject("ball");
+  ball->transform().SetPosition({-10, 0, 0});
+  ball->transform().SetLocalScale({1, 3, 1});  // the largest axis sets the radius: 1.5
+  ball->AddComponent<SphereCollider>()->radius = 0.5f;
+
+  struct Case {
+    Ray ray;
+    const char* object;
+    float distance;
+  };
+  const Case cases[] = {
+      {{{0, 0, -5}, {0, 0, 1}}, "box", 6.0f},
+      {{{0, 0, 10}, {0, 0, -1}}, "box", 7.0f},
+      {{{0, 0, 5}, {0, 0, -1}}, "box", 2.0f},
+      {{{0, 10, 2}, {0, -1, 0}}, "box", 9.0f},
+      {{{0, 0, 0}, {1, 0, 0}}, "capsule", 8.5f},
+      {{{20, 0, 0}, {-1, 0, 0}}, "capsule", 8.5f},
+      {{{11, 5, 0}, {0, -1, 0}}, "capsule", 4.5f},
+      {{{-10, 0, 5}, {0, 0, -1}}, "ball", 3.5f},
+  };
+  RaycastHit hit;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(world().Raycast(c.ray, 50.0f, kAll, &hit)) << c.object << " from z " << c.ray.origin.z;
+    EXPECT_EQ(hit.gameObject->name(), c.object);
+    EXPECT_NEAR(hit.distance, c.distance, 1e-3f) << c.object;
+  }
+  // Beside the capsule's axis the cap is round: a ray past its tip misses.
+  EXPECT_FALSE(world().Raycast({{11.9f, 5, 0.45f}, {0, -1, 0}}, 50.0f, kAll, &hit));
+}
+
+TEST_F(Physics, HitObjectIsTheBodysObjectForChildColliders) {
+  GameObject* animal = scene().CreateObject("animal");
+  auto* body = animal->AddComponent<Rigidbody>();
+  body->isKinematic = true;
+  GameObject* leg = Box("leg", {0, 0, 3}, Vector3(1.0f), 0, animal);
+
+  // No body anywhere: the collider's own object is the hit, not its parent.
+  GameObject* fence = scene().CreateObject("fence");
+  GameObject* post = Box("post", {0, 0, 6}, Vector3(1.0f), 0, fence);
+
+  ASSERT_EQ(world().RaycastAll(kAlongZ, 100.0f, kAll, hits), 2);
+  EXPECT_EQ(hits[0].gameObject, animal);
+  EXPECT_EQ(hits[0].collider, leg->GetComponent<Collider>());
+  EXPECT_EQ(hits[1].gameObject, post);
+
+  // The child collider moves with its body.
+  animal->transform().SetPosition({0, 0, 10});
+  Frames(2);
+  ASSERT_EQ(world().RaycastAll(kAlongZ, 100.0f, kAll, hits), 2);
+  EXPECT_EQ(hits[0].gameObject, post);
+  EXPECT_EQ(hits[1].gameObject, animal);
+  EXPECT_NEAR(hits[1].distance, 12.5f, 1e-3f);
+}
+
+TEST_F(Physics, SphereAndOrientedBoxOverlapsHonourMasksAndFindTriggers) {
+  Ball("axis", {2, 0, 0}, 0.25f);
+  Ball("diagonal", {1.5f, 0, 1.5f}, 0.25f)->GetComponent<Collider>()->isTrigger = true;
+  Ball("diagonal-other-layer", {1.5f, 0, 1.5f}, 0.25f, 3);
+  Ball("far", {8, 0, 0}, 0.25f);
+
+  const Vector3 half{3.0f, 0.5f, 0.5f};
+  const Quaternion none{1, 0, 0, 0};
+  // Turning the long box by -45 degrees about y points it along (1, 0, 1).
+  const Quaternion diagonal = engine::math::AngleAxis(-45.0f, {0, 1, 0});
+  ASSERT_NEAR((diagonal * Vector3(1, 0, 0)).z, 0.7071f, 1e-3f);
+
+  struct Case {
+    Quaternion rotation;
+    std::uint32_t mask;
+    std::vector<std::string> expected;
+  };
+  const Case boxes[] = {
+      {none, kAll, {"axis"}},
+      {diagonal, kAll, {"diagonal", "diagonal-other-layer"}},
+      {diagonal, ~(1u << 3), {"diagonal"}},
+      {diagonal, 1u << 5, {}},
+  };
+  for (const Case& c : boxes) {
+    world().OverlapBox(Vector3(0.0f), half, c.rotation, c.mask, overlaps);
+    EXPECT_EQ(Names(overlaps), c.expected) << "mask " << c.mask;
+  }
+
+  EXPECT_EQ(world().OverlapSphere({2, 0, 0.6f}, 0.4f, kAll, overlaps), 1);  // 1 apart, radii sum 0.65
+  EXPECT_EQ(Names(overlaps), std::vector<std::string>{"axis"});
+  EXPECT_EQ(world().OverlapSphere({2, 0, 0.7f}, 0.4f, kAll, overlaps), 0);
+  world().OverlapSphere({1.5f, 0, 1.5f}, 1.0f, 1u << 3, overlaps);
+  EXPECT_EQ(Names(overlaps), std::vector<std::string>{"diagonal-other-layer"});
+}
+
+TEST_F(Physics, GravityAndVelocityAreWrittenBeforeAStepAndReadBackAfter) {
+  GameObject* falling = Ball("falling", {0, 100, 0}, 0.5f);
+  auto* fb = falling->AddComponent<Rigidbody>();
+  GameObject* gliding = Ball("gliding", {50, 100, 0}, 0.5f);
+  auto* gb = gliding->AddComponent<Rigidbody>();
+  gb->useGravity = false;
+  gb->velocity = {3, 0, 0};
+
+  for (int i = 0; i < 10; ++i) world().Step(0.02f);
+  EXPECT_NEAR(fb->velocity.y, -9.81f * 0.2f, 1e-3f);
+  EXPECT_LT(falling->transform().position().y, 100.0f - 0.15f);
+  EXPECT_NEAR(gb->velocity.x, 3.0f, 1e-4f);
+  EXPECT_NEAR(gliding->transform().position().x, 50.6f, 1e-3f);
+  EXPECT_NEAR(gliding->transform().position().y, 100.0f, 1e-5f);
+
+  // A velocity set by code between steps is what the next step uses.
+  fb->velocity = Vector3(0.0f);
+  world().Step(0.02f);
+  EXPECT_NEAR(fb->velocity.y, -9.81f * 0.02f, 1e-3f);
+}
+
+TEST_F(Physics, DynamicBodyFallsOntoStaticGroundAndRests) {
+  Box("ground", {0, -0.5f, 0}, {20, 1, 20});
+  GameObject* crate = Box("crate", {0, 3, 0});
+  auto* body = crate->AddComponent<Rigidbody>();
+
+  Frames(30);  // half a second of frames: still in the air, falling
+  EXPECT_LT(crate->transform().position().y, 3.0f);
+  EXPECT_LT(body->velocity.y, -3.0f);
+
+  Frames(150);
+  EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
+  EXPECT_NEAR(body->velocity.y, 0.0f, 0.05f);
+  // Queries see where the simulation put it.
+  RaycastHit hit;
+  ASSERT_TRUE(world().Raycast({{0, 10, 0}, {0, -1, 0}}, 20.0f, kAll, &hit));
+  EXPECT_EQ(hit.gameObject, crate);
+  EXPECT_NEAR(hit.point.y, 1.0f, 0.05f);
+}
+
+TEST_F(Physics, KinematicBodyMovedByCodeIsSeenAtOnceAndPushesDynamicOnes) {
+  GameObject* paddle = Box("paddle", {0, 0, 0});
+  paddle->AddComponent<Rigidbody>()->isKinematic = true;
+  Frames(1);
+
+  paddle->transform().SetPosition({0, 0, 10});
+  RaycastHit hit;
+  ASSERT_TRUE(world().Raycast(kAlongZ, 100.0f, kAll, &hit));  // no step in between
+  EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+  world().OverlapSphere(Vector3(0.0f), 0.2f, kAll, overlaps);
+  EXPECT_TRUE(overlaps.empty());
+
+  GameObject* ball = Ball("ball", {0, 0, 12}, 0.5f);
+  auto* bb = ball->AddComponent<Rigidbody>();
+  bb->useGravity = false;
+  for (int i = 0; i < 30; ++i) {
+    paddle->transform().Translate({0, 0, 0.05f});  // 2.5 units/s at 50 steps per second
+    scene().Frame(0.02f);
+  }
+  EXPECT_NEAR(paddle->transform().position().z, 11.5f, 1e-4f);  // never moved by the simulation
+  EXPECT_GT(ball->transform().position().z, 12.4f);
+  EXPECT_GT(bb->velocity.z, 1.0f);
+}
+
+TEST_F(Physics, DisabledAndRemovedObjectsAreNoLongerHit) {
+  GameObject* gate = Box("gate", {0, 0, 2});
+  GameObject* animal = scene().CreateObject("animal");
+  animal->AddComponent<Rigidbody>()->isKinematic = true;
+  GameObject* leg = Box("leg", {0, 0, 4}, Vector3(1.0f), 0, animal);
+  Box("wall", {0, 0, 6});
+  ASSERT_EQ(HitNames(kAlongZ, 100.0f, kAll), (std::vector<std::string>{"gate", "animal", "wall"}));
+
+  gate->SetActive(false);
+  EXPECT_EQ(HitNames(kAlongZ, 100.0f, kAll), (std::vector<std::string>{"animal", "wall"}));
+  gate->SetActive(true);
+  EXPECT_EQ(HitNames(kAlongZ, 100.0f, kAll), (std::vector<std::string>{"gate", "animal", "wall"}));
+
+  scene().Destroy(leg->GetComponent<Collider>());
+  scene().Destroy(gate);
+  Frames(1);
+  EXPECT_EQ(HitNames(kAlongZ, 100.0f, kAll), (std::vector<std::string>{"wall"}));
+
+  scene().Destroy(animal);
+  Frames(3);  // the body leaves too: stepping on without it must be fine
+  world().OverlapBox({0, 0, 4}, Vector3(1.0f), Quaternion(1, 0, 0, 0), kAll, overlaps);
+  EXPECT_TRUE(overlaps.empty());
+}
+
+TEST_F(Physics, QueriesAllocateNothingInSteadyState) {
+  for (int i = 0; i < 20; ++i) Box("b" + std::to_string(i), {static_cast<float>(i % 5), 0, static_cast<float>(i / 5) + 2});
+  GameObject* mover = Box("mover", {0, 0, 1});
+  mover->AddComponent<Rigidbody>()->isKinematic = true;
+  RaycastHit hit;
+  auto round = [&](float z) {
+    mover->transform().SetPosition({0, 0, z});
+    world().OverlapBox({1, 0, 3}, {1.5f, 0.5f, 1.5f}, engine::math::AngleAxis(30.0f, {0, 1, 0}), kAll, overlaps);
+    world().OverlapSphere({2, 0, 4}, 1.2f, kAll, overlaps);
+    world().RaycastAll(kAlongZ, 100.0f, kAll, hits);
+    world().Raycast(kAlongZ, 100.0f, kAll, &hit);
+    scene().Frame(0.02f);
+  };
+  for (int i = 0; i < 5; ++i) round(1.0f + 0.01f * static_cast<float>(i));
+  const auto before = testing_support::AllocationCount();
+  for (int i = 0; i < 50; ++i) round(1.0f + 0.01f * static_cast<float>(i % 5));
+  EXPECT_EQ(testing_support::AllocationCount() - before, 0u);
+}
+
+// The pointer press reaches the components of the nearest object the main camera sees under it.
+class PressProbe : public engine::Component {
+ public:
+  void OnPointerPress() override { ++presses; }
+  int presses = 0;
+};
+
+TEST_F(Physics, PointerPressReachesTheObjectUnderThePointer) {
+  engine::Screen::SetSize(800, 600);
+  GameObject* eye = scene().CreateObject("camera");
+  eye->transform().SetPosition({0, 0, -10});
+  eye->AddComponent<engine::Camera>()->isMain = true;
+
+  GameObject* animal = scene().CreateObject("animal");
+  auto* pressed = animal->AddComponent<PressProbe>();
+  animal->AddComponent<Rigidbody>()->isKinematic = true;
+  Box("body", {0, 0, 0}, Vector3(1.0f), 0, animal);
+  GameObject* behind = Box("behind", {0, 0, 5});
+  auto* missed = behind->AddComponent<PressProbe>();
+  Frames(1);
+
+  engine::Input::FeedPointerDown({400, 300});
+  Frames(1);
+  EXPECT_EQ(pressed->presses, 1);
+  EXPECT_EQ(missed->presses, 0);
+
+  engine::Input::FeedPointerUp({400, 300});
+  Frames(1);
+  engine::Input::FeedPointerDown({5, 5});  // the corner: nothing there
+  Frames(1);
+  EXPECT_EQ(pressed->presses, 1);
+}
+
+}  // namespace
