@@ -11,6 +11,7 @@
 #include "game/core/animal_data.h"
 #include "game/core/animal_storage.h"
 #include "game/core/game_properties.h"
+#include "game/farm/farm_restrictions.h"
 #include "game/farm/float_format.h"
 
 namespace game {
@@ -237,7 +238,8 @@ std::optional<std::vector<engine::Vector3>> AnimalSaveSystem::LoadAnimalsPositio
   return positions;
 }
 
-std::optional<std::vector<AnimalSaveSystem::SavedAnimal>> AnimalSaveSystem::LoadAnimals() const {
+std::optional<std::vector<AnimalSaveSystem::SavedAnimal>> AnimalSaveSystem::LoadAnimals(
+    const FarmRestrictions* farm) const {
   engine::Store& store = engine::Prefs();
   const std::string animalsValue = store.GetString(kAnimalsKey);
   const auto pieces = ListPieces(animalsValue);
@@ -261,6 +263,8 @@ std::optional<std::vector<AnimalSaveSystem::SavedAnimal>> AnimalSaveSystem::Load
     } else {
       engine::LogWarning(kModule, "animal " + std::to_string(i) + " has no saved position");
     }
+    // Never read past the list: a lost position becomes a fresh spot on the farm.
+    if (!saved.Position && farm != nullptr) saved.Position = farm->GetRandomPosition();
     animals.push_back(std::move(saved));
   }
   return animals;

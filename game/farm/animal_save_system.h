@@ -26,6 +26,7 @@ namespace game {
 
 struct AnimalData;
 class AnimalStorage;
+class FarmRestrictions;
 class GameProperties;
 
 class AnimalSaveSystem : public engine::Component {
@@ -45,8 +46,8 @@ class AnimalSaveSystem : public engine::Component {
     int Rarity = 0;         // the Type of the egg's rarity record
     int NestIndex = 0;
   };
-  // A loaded animal with its saved position; no position when the positions list was short or the
-  // entry did not parse (the manager then puts the animal on a random farm point).
+  // A loaded animal with its saved position. When the positions list was short or the entry did not
+  // parse, the position is a random point of the farm given to LoadAnimals, or absent without one.
   struct SavedAnimal {
     AnimalRecord Animal;
     std::optional<engine::Vector3> Position;
@@ -77,7 +78,7 @@ class AnimalSaveSystem : public engine::Component {
   void SaveFarm(std::span<const AnimalEntry> animals, std::span<const EggEntry> eggs) const;
 
   // Absent when nothing usable was saved ("" or a first entry shorter than two characters).
-  std::optional<std::vector<SavedAnimal>> LoadAnimals() const;
+  std::optional<std::vector<SavedAnimal>> LoadAnimals(const FarmRestrictions* farm = nullptr) const;
   std::optional<std::vector<engine::Vector3>> LoadAnimalsPositions() const;
   // `nestCount` is the number of nests on the farm: an egg in a nest beyond it, or in a nest another
   // saved egg already holds, is skipped.

@@ -8,12 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
 #include "engine/log/log.h"
+#include "engine/random/random.h"
 #include "engine/store/store.h"
 #include "engine/time/time.h"
 #include "game/core/animal_data.h"
 #include "game/core/animal_storage.h"
 #include "game/core/game_properties.h"
+#include "game/farm/farm_restrictions.h"
 #include "game/farm/float_format.h"
 
 namespace {
@@ -302,6 +306,27 @@ TEST_F(AnimalSaveSystemTest, AnAnimalWithoutAPositionIsLeftForTheManagerToPlace)
   EXPECT_TRUE((*animals)[0].Position);
   EXPECT_FALSE((*animals)[1].Position);  // two coordinates
   EXPECT_FALSE((*animals)[2].Position);  // past the end of the list
+
+  // Given the farm, they land on random points of its rectangle instead.
+  engine::Random::Seed(7);
+  engine::Scene scene("Farm");
+  engine::GameObject* farm = scene.CreateObject("Farm");
+  engine::GameObject* first = scene.CreateObject("FirstCorner", &farm->transform());
+  engine::GameObject* second = scene.CreateObject("SecondCorner", &farm->transform());
+  first->transform().SetPosition({-5.0f, 0.0f, -3.0f});
+  second->transform().SetPosition({5.0f, 0.0f, 3.0f});
+  auto* restrictions = farm->AddComponent<game::FarmRestrictions>();
+  restrictions->SetCorners(&first->transform(), &second->transform());
+  const auto placed = save_.LoadAnimals(restrictions);
+  ASSERT_TRUE(placed);
+  EXPECT_EQ((*placed)[0].Position->x, 1.0f);
+  for (std::size_t i = 1; i < 3; ++i) {
+    ASSERT_TRUE((*placed)[i].Position);
+    EXPECT_GE((*placed)[i].Position->x, -5.0f);
+    EXPECT_LE((*placed)[i].Position->x, 5.0f);
+    EXPECT_GE((*placed)[i].Position->z, -3.0f);
+    EXPECT_LE((*placed)[i].Position->z, 3.0f);
+  }
 }
 
 TEST_F(AnimalSaveSystemTest, TwoSavedEggsInOneNestKeepOnlyTheFirst) {
