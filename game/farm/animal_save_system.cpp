@@ -180,6 +180,7 @@ void AnimalSaveSystem::WriteAnimals(std::span<const AnimalEntry> animals) const 
       records += '!';
       positions += '!';
     }
+    ENGINE_ASSERT(animals[i].Animal != nullptr, "a farm animal without a record");
     records += GetAnimalString(*animals[i].Animal);
     positions += PositionString(animals[i].Position);
   }
