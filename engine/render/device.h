@@ -43,7 +43,8 @@ class RenderDevice {
   // Draws `packet`: its passes by ascending depth (ties in list order), each clipped to its
   // viewport, then the UI items in list order on top. The frame starts cleared to opaque black.
   virtual void Render(const FramePacket& packet) = 0;
-  // Shows the last rendered frame in the window; does nothing offscreen.
+  // Shows the last rendered frame in the window. Offscreen there is nothing to show: it waits until
+  // the frame is completely drawn, so a frame loop (or a benchmark) is paced by the real cost.
   virtual void Present() = 0;
   // Writes the last rendered frame to `path` as an RGBA PNG; false (and logged) on failure.
   virtual bool SavePng(const std::filesystem::path& path) = 0;

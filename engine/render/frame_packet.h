@@ -91,7 +91,9 @@ struct WorldText {
 };
 
 struct DirectionalLight {
-  glm::vec3 direction{-0.4f, -1.0f, -0.3f};  // the way the light travels, need not be unit length
+  // The way the light travels (need not be unit length): by default from the upper left, on the
+  // side of a camera that looks down +z, so what it sees is lit.
+  glm::vec3 direction{0.4f, -1.0f, 0.5f};
   glm::vec3 color{1.0f, 0.97f, 0.92f};
   float intensity = 1.0f;
 };

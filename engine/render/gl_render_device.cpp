@@ -273,7 +273,11 @@ void GlRenderDevice::Render(const FramePacket& packet) {
 }
 
 void GlRenderDevice::Present() {
-  if (offscreen_ || !frame_ || !rendered_) {
+  if (offscreen_) {
+    glFinish();
+    return;
+  }
+  if (!frame_ || !rendered_) {
     return;
   }
   const glm::ivec2 size = frame_->Size();

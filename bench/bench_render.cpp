@@ -1,0 +1,184 @@
+// The renderer on a busy farm frame, offscreen at the phone's 540x960: 50 animals of 10 primitive
+// parts each with their blob shadows, 200 particle sprites, a few name tags, and a HUD's worth of
+// panels, icons and texts.
+//   fps:        frames per second, from the median frame (Render + Present, which waits for the frame)
+//   draw_calls: GL draw calls per frame (instancing should keep this at a few dozen, not hundreds)
+//   allocs_per_frame: C++ heap allocations per steady frame (budget: 0; the driver's own are not seen)
+// The argument is the MSAA sample count, to see what antialiasing costs on this GPU.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/render/camera_math.h"
+#include "engine/render/device.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+// Counts every C++ allocation of the program, so a frame that allocates shows up.
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace engine::render;
+
+constexpr int kWidth = 540;
+constexpr int kHeight = 960;
+
+glm::mat4 Trs(glm::vec3 t, glm::quat r, glm::vec3 s) {
+  return glm::translate(glm::mat4(1.0f), t) * glm::mat4_cast(r) * glm::scale(glm::mat4(1.0f), s);
+}
+
+glm::quat LookAlong(glm::vec3 direction) {
+  const glm::vec3 f = glm::normalize(direction);
+  const glm::vec3 r = glm::normalize(glm::cross(glm::vec3(0, 1, 0), f));
+  return glm::quat_cast(glm::mat3(r, glm::cross(f, r), f));
+}
+
+// Body, head, two ears, two eyes and four legs.
+void AddAnimal(CameraPass& pass, glm::vec3 at, float yaw, glm::vec4 body, glm::vec4 accent, Shading shading) {
+  const glm::mat4 root = glm::translate(glm::mat4(1.0f), at) * glm::mat4_cast(glm::angleAxis(yaw, glm::vec3(0, 1, 0)));
+  const glm::quat none(1, 0, 0, 0);
+  auto add = [&](Primitive p, glm::vec3 t, glm::quat r, glm::vec3 s, glm::vec4 c) {
+    pass.meshes.push_back({{p, shading}, root * Trs(t, r, s), c});
+  };
+  add(Primitive::Sphere, {0, 0.55f, 0}, none, {0.9f, 0.75f, 1.1f}, body);
+  add(Primitive::Sphere, {0, 0.95f, 0.5f}, none, glm::vec3(0.6f), body);
+  add(Primitive::Cone, {0.18f, 1.3f, 0.5f}, glm::angleAxis(-0.3f, glm::vec3(0, 0, 1)), {0.22f, 0.12f, 0.22f}, accent);
+  add(Primitive::Cone, {-0.18f, 1.3f, 0.5f}, glm::angleAxis(0.3f, glm::vec3(0, 0, 1)), {0.22f, 0.12f, 0.22f}, accent);
+  add(Primitive::Sphere, {0.12f, 1.0f, 0.78f}, none, glm::vec3(0.09f), {0.1f, 0.1f, 0.12f, 1});
+  add(Primitive::Sphere, {-0.12f, 1.0f, 0.78f}, none, glm::vec3(0.09f), {0.1f, 0.1f, 0.12f, 1});
+  for (int leg = 0; leg < 4; ++leg) {
+    add(Primitive::Cylinder, {leg % 2 ? 0.25f : -0.25f, 0.15f, leg / 2 ? 0.3f : -0.3f}, none, {0.18f, 0.09f, 0.18f},
+        accent);
+  }
+  pass.shadows.push_back({at, 0.8f, 0.5f});
+}
+
+struct FarmFrame {
+  FramePacket packet;
+  std::vector<std::string> names;
+
+  FarmFrame() {
+    packet.size = {kWidth, kHeight};
+    CameraPass pass;
+    const glm::vec3 eye{0, 11, -13};
+    pass.view = MakeViewMatrix(eye, LookAlong(glm::vec3(0, 0, 2) - eye));
+    pass.projection = MakePerspective(45.0f, static_cast<float>(kWidth) / kHeight, 0.1f, 100.0f);
+    pass.clear = glm::vec4(0.62f, 0.82f, 0.96f, 1.0f);
+    pass.meshes.push_back({{Primitive::Box, Shading::Smooth}, Trs({0, -0.1f, 0}, glm::quat(1, 0, 0, 0), {24, 0.2f, 40}),
+                           {0.55f, 0.80f, 0.42f, 1}});
+    const glm::vec4 palette[] = {{0.98f, 0.85f, 0.9f, 1}, {0.95f, 0.9f, 0.65f, 1}, {0.7f, 0.85f, 0.98f, 1},
+                                 {0.8f, 0.95f, 0.8f, 1},  {0.9f, 0.8f, 0.98f, 1}};
+    for (int i = 0; i < 50; ++i) {
+      const glm::vec3 at{static_cast<float>(i % 5) * 2.2f - 4.4f, 0.0f, static_cast<float>(i / 5) * 1.6f - 5.0f};
+      AddAnimal(pass, at, 3.1f + 0.3f * std::sin(static_cast<float>(i)), palette[i % 5], glm::vec4(glm::vec3(palette[(i + 2) % 5]) * 0.8f, 1.0f),
+                i % 3 == 0 ? Shading::Flat : Shading::Smooth);
+    }
+    for (int i = 0; i < 200; ++i) {
+      const float t = static_cast<float>(i);
+      pass.billboards.push_back({{std::sin(t * 1.3f) * 5.0f, 0.5f + std::fmod(t * 0.37f, 3.0f), std::cos(t * 0.7f) * 8.0f},
+                                 0.3f, {1.0f, 0.5f, 0.6f, 0.9f}, static_cast<SpriteShape>(i % kSpriteShapeCount)});
+    }
+    for (int i = 0; i < 8; ++i) names.push_back("Fluffy " + std::to_string(i + 1));
+    for (int i = 0; i < 8; ++i) {
+      pass.texts.push_back({{static_cast<float>(i % 5) * 2.2f - 4.4f, 1.8f, static_cast<float>(i / 5) * 1.6f - 5.0f},
+                            names[static_cast<std::size_t>(i)], 0.35f, {1, 1, 1, 1}});
+    }
+    packet.passes.push_back(std::move(pass));
+
+    // HUD: a top bar with counters, a column of buttons, and a bottom panel with a card.
+    auto quad = [&](glm::vec4 rect, glm::vec4 color, float radius) {
+      UiQuad q;
+      q.rect = rect;
+      q.color = color;
+      q.cornerRadius = radius;
+      packet.ui.emplace_back(q);
+    };
+    auto text = [&](glm::vec4 rect, const char* s, float size, HAlign align) {
+      UiText t;
+      t.rect = rect;
+      t.text = s;
+      t.size = size;
+      t.color = {0.35f, 0.25f, 0.2f, 1};
+      t.hAlign = align;
+      t.vAlign = VAlign::Middle;
+      t.wrap = true;
+      packet.ui.emplace_back(t);
+    };
+    quad({12, 12, 516, 72}, {1, 1, 1, 0.85f}, 20);
+    quad({24, 20, 56, 56}, {1, 0.78f, 0.2f, 1}, 28);
+    text({90, 12, 200, 72}, "12,480", 36, HAlign::Left);
+    text({300, 12, 216, 72}, "Level <color=#FF7A9A>7</color>", 30, HAlign::Right);
+    for (int i = 0; i < 5; ++i) {
+      const float y = 120.0f + static_cast<float>(i) * 84.0f;
+      quad({460, y, 68, 68}, {1, 1, 1, 0.9f}, 18);
+      quad({472, y + 12, 44, 44}, palette[i], 10);
+    }
+    quad({20, 700, 500, 240}, {1, 0.97f, 0.92f, 0.95f}, 28);
+    quad({40, 720, 160, 160}, {0.95f, 0.88f, 0.9f, 1}, 18);
+    text({220, 720, 280, 140},
+         "A fluffy <color=#E0527A>Bunny</color> hatched from a very warm egg! Tap it to give it a name.", 24,
+         HAlign::Left);
+    quad({320, 870, 180, 52}, {0.45f, 0.78f, 0.45f, 1}, 26);
+    text({320, 870, 180, 52}, "Hatch!", 28, HAlign::Center);
+  }
+};
+
+void BM_RenderFarmFrame(benchmark::State& state) {
+  DeviceOptions options;
+  options.width = kWidth;
+  options.height = kHeight;
+  options.offscreen = true;
+  options.msaa = static_cast<int>(state.range(0));
+  std::unique_ptr<RenderDevice> device = RenderDevice::Create(options);
+  if (!device) {
+    state.SkipWithError("no GL ES 3 context");
+    return;
+  }
+  FarmFrame frame;
+  // The first frames compile shader variants in the driver; they are not what a player sees.
+  for (int i = 0; i < 3; ++i) {
+    device->Render(frame.packet);
+    device->Present();
+  }
+  std::vector<double> seconds;
+  seconds.reserve(100000);
+  const long allocations_before = g_allocations.load();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    device->Render(frame.packet);
+    device->Present();
+    seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  const long allocations = g_allocations.load() - allocations_before;
+  std::nth_element(seconds.begin(), seconds.begin() + static_cast<std::ptrdiff_t>(seconds.size() / 2), seconds.end());
+  const double median = seconds[seconds.size() / 2];
+  state.counters["fps"] = median > 0.0 ? 1.0 / median : 0.0;
+  state.counters["draw_calls"] = device->LastDrawCalls();
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(allocations) / static_cast<double>(std::max<std::size_t>(seconds.size(), 1));
+}
+BENCHMARK(BM_RenderFarmFrame)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
