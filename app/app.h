@@ -1,0 +1,74 @@
+#pragma once
+// The running game: the save and the log in the data directory, the scenes, and one of three loops:
+//   headless  - fixed 1/60 s frames, nothing drawn (tests, servers, reproducible runs);
+//   offscreen - the same fixed frames, each rendered without a window (pictures on any machine);
+//   windowed  - a resizable SDL window with real frame times, mouse, touch, keys and focus.
+// A script or --frames N bounds a run; a windowed run without them ends when the window closes.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/script.h"
+#include "engine/input/input.h"
+#include "engine/render/frame_packet.h"
+
+namespace engine {
+class Store;
+namespace render {
+class RenderDevice;
+}
+}  // namespace engine
+
+namespace app {
+
+// Exit statuses: 0 a normal run, 1 the game could not start (no GL, unwritable screenshot), 2 a bad
+// command line or script.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+class App final : public ScriptTarget {
+ public:
+  explicit App(Options options);
+  ~App() override;
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Runs the whole game and returns the exit status.
+  int Run();
+
+  // ScriptTarget: what scripts do to the game.
+  void RunFrames(int count) override;
+  void PointerDown(engine::Vector2 position) override;
+  void PointerMove(engine::Vector2 position) override;
+  void PointerUp(engine::Vector2 position) override;
+  void KeyTap(engine::Key key) override;
+  void Focus(bool hasFocus) override;
+  void Quit() override { quit_ = true; }
+  bool QuitRequested() const override;
+
+ private:
+  bool Start(std::string& error);
+  void Finish();
+  // One frame of `dt` seconds: window events, the scene, the wall clock, the picture.
+  void Frame(float dt);
+  void Render();
+  void RunWindowed();
+  void PumpEvents();
+
+  Options options_;
+  std::unique_ptr<engine::Store> store_;
+  std::unique_ptr<engine::render::RenderDevice> device_;
+  engine::render::FramePacket packet_;
+  std::vector<engine::Key> keysToRelease_;
+  std::int64_t framesRun_ = 0;
+  bool quit_ = false;
+  bool hasFocus_ = true;
+};
+
+// main() in a function: parses the command line, runs the game, returns the exit status.
+int RunPatchlings(const std::vector<std::string>& args);
+
+}  // namespace app

@@ -1,0 +1,159 @@
+#include "app/script.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace app {
+namespace {
+
+std::vector<std::string_view> SplitWords(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+// Pointer commands share one shape: two pixel coordinates.
+Script::Parser PointerParser(void (ScriptTarget::*feed)(engine::Vector2)) {
+  return [feed](std::span<const std::string_view> args, Script::Action& out) -> std::string {
+    float x = 0, y = 0;
+    if (args.size() != 2 || !ParseScriptFloat(args[0], x) || !ParseScriptFloat(args[1], y)) {
+      return "expected two pixel coordinates";
+    }
+    out = [feed, p = engine::Vector2(x, y)](ScriptTarget& t) { (t.*feed)(p); };
+    return {};
+  };
+}
+
+}  // namespace
+
+bool ParseScriptInt(std::string_view word, int& out) {
+  if (word.empty()) return false;
+  auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+  return ec == std::errc() && ptr == word.data() + word.size();
+}
+
+bool ParseScriptFloat(std::string_view word, float& out) {
+  if (word.empty()) return false;
+  auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+  return ec == std::errc() && ptr == word.data() + word.size() && std::isfinite(out);
+}
+
+Script::Script() {
+  AddCommand({"frames", "frames N", [](std::span<const std::string_view> args, Action& out) -> std::string {
+                int n = 0;
+                if (args.size() != 1 || !ParseScriptInt(args[0], n) || n < 0) return "expected a frame count";
+                out = [n](ScriptTarget& t) { t.RunFrames(n); };
+                return {};
+              }});
+  AddCommand({"wait", "wait SECONDS", [](std::span<const std::string_view> args, Action& out) -> std::string {
+                float s = 0;
+                if (args.size() != 1 || !ParseScriptFloat(args[0], s) || s < 0) return "expected seconds";
+                // Round to whole frames; the small slack keeps 0.5 s at exactly 30 frames.
+                int n = static_cast<int>(std::ceil(s / kScriptFrameTime - 1e-3f));
+                out = [n](ScriptTarget& t) { t.RunFrames(n); };
+                return {};
+              }});
+  AddCommand({"press", "press X Y", PointerParser(&ScriptTarget::PointerDown)});
+  AddCommand({"move", "move X Y", PointerParser(&ScriptTarget::PointerMove)});
+  AddCommand({"release", "release X Y", PointerParser(&ScriptTarget::PointerUp)});
+  AddCommand({"key", "key NAME", [](std::span<const std::string_view> args, Action& out) -> std::string {
+                if (args.size() != 1) return "expected one key name";
+                engine::Key k = engine::KeyFromName(args[0]);
+                if (k == engine::Key::Unknown) return "unknown key '" + std::string(args[0]) + "'";
+                out = [k](ScriptTarget& t) { t.KeyTap(k); };
+                return {};
+              }});
+  AddCommand({"focus", "focus lost|gained", [](std::span<const std::string_view> args, Action& out) -> std::string {
+                if (args.size() != 1 || (args[0] != "lost" && args[0] != "gained")) return "expected lost or gained";
+                bool has = args[0] == "gained";
+                out = [has](ScriptTarget& t) { t.Focus(has); };
+                return {};
+              }});
+  AddCommand({"quit", "quit", [](std::span<const std::string_view> args, Action& out) -> std::string {
+                if (!args.empty()) return "takes no arguments";
+                out = [](ScriptTarget& t) { t.Quit(); };
+                return {};
+              }});
+}
+
+void Script::AddCommand(Command command) {
+  for (Command& c : commands_) {
+    if (c.name == command.name) {
+      c = std::move(command);
+      return;
+    }
+  }
+  commands_.push_back(std::move(command));
+}
+
+bool Script::HasCommand(std::string_view name) const { return Find(name) != nullptr; }
+
+const Script::Command* Script::Find(std::string_view name) const {
+  for (const Command& c : commands_)
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+bool Script::Parse(std::string_view text, std::string_view source, std::string& error) {
+  steps_.clear();
+  int number = 0;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++number;
+    if (std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    std::vector<std::string_view> words = SplitWords(line);
+    if (words.empty()) continue;
+    auto where = [&] { return "script " + std::string(source) + ":" + std::to_string(number) + ": "; };
+    const Command* command = Find(words[0]);
+    if (!command) {
+      error = where() + "unknown command '" + std::string(words[0]) + "'";
+      steps_.clear();
+      return false;
+    }
+    Action action;
+    std::string problem = command->parse(std::span(words).subspan(1), action);
+    if (!problem.empty() || !action) {
+      std::string written(line);
+      while (!written.empty() && (written.back() == ' ' || written.back() == '\t' || written.back() == '\r'))
+        written.pop_back();
+      error = where() + "'" + written + "': " + (problem.empty() ? "bad arguments" : problem) +
+              " (usage: " + command->usage + ")";
+      steps_.clear();
+      return false;
+    }
+    steps_.push_back({number, std::move(action)});
+  }
+  return true;
+}
+
+bool Script::Load(const std::filesystem::path& file, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "script " + file.string() + ": cannot be read";
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return Parse(text.str(), file.string(), error);
+}
+
+void Script::Run(ScriptTarget& target) const {
+  for (const Step& step : steps_) {
+    if (target.QuitRequested()) return;
+    step.action(target);
+  }
+}
+
+}  // namespace app
