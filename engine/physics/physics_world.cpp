@@ -135,6 +135,7 @@ struct PhysicsWorld::Impl {
     Vector3 lastVelocity{0.0f};
     float mass = 0.0f;
     bool kinematic = false, gravity = true, freeze = false;
+    int layer = 0;
   };
 
   struct RawHit {
@@ -169,6 +170,20 @@ struct PhysicsWorld::Impl {
     }
   };
 
+  // Simulation pairs: Bullet's static-against-static rule, then the layer matrix. Each dynamics
+  // object carries its layer in its user index.
+  struct LayerFilter : btOverlapFilterCallback {
+    const std::uint32_t* matrix = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+      if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+        return false;
+      const int l0 = static_cast<btCollisionObject*>(p0->m_clientObject)->getUserIndex();
+      const int l1 = static_cast<btCollisionObject*>(p1->m_clientObject)->getUserIndex();
+      if (l0 < 0 || l1 < 0) return true;
+      return (matrix[l0] >> l1) & 1u;
+    }
+  };
+
   struct TouchCallback : btCollisionWorld::ContactResultCallback {
     bool touched = false;
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
@@ -188,6 +203,13 @@ struct PhysicsWorld::Impl {
   std::unique_ptr<btDbvtBroadphase> queryBroadphase;
   std::unique_ptr<btCollisionWorld> query;
   btVector3 appliedGravity{0, 0, 0};
+  std::uint32_t layerMatrix[32];
+  LayerFilter layerFilter;
+
+  Impl() {
+    for (std::uint32_t& row : layerMatrix) row = ~0u;
+    layerFilter.matrix = layerMatrix;
+  }
 
   std::vector<std::unique_ptr<Col>> cols;
   std::vector<std::unique_ptr<Body>> bodies;
@@ -231,6 +253,7 @@ struct PhysicsWorld::Impl {
     dynamics->setGravity(appliedGravity);
     // Fixed colliders only change when code moves them, and then we refresh them ourselves.
     dynamics->setForceUpdateAllAabbs(false);
+    dynamics->getPairCache()->setOverlapFilterCallback(&layerFilter);
     queryDispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     queryBroadphase = std::make_unique<btDbvtBroadphase>();
     query = std::make_unique<btCollisionWorld>(queryDispatcher.get(), queryBroadphase.get(), config.get());
@@ -276,6 +299,7 @@ struct PhysicsWorld::Impl {
     c.fixed->setCollisionShape(c.shape.get());
     c.fixed->setWorldTransform(ColliderPose(*c.collider));
     c.fixed->setUserPointer(&c);
+    c.fixed->setUserIndex(c.layerBit ? c.layer : -1);
     dynamics->addCollisionObject(c.fixed.get(), btBroadphaseProxy::StaticFilter,
                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     c.fixedInWorld = true;
@@ -334,6 +358,7 @@ struct PhysicsWorld::Impl {
     b.kinematic = rb.isKinematic;
     b.gravity = rb.useGravity;
     b.freeze = rb.freezeRotation;
+    b.layer = rb.gameObject()->layer();
     float mass = 0.0f;
     if (!b.kinematic) {
       mass = rb.mass;
@@ -349,6 +374,7 @@ struct PhysicsWorld::Impl {
     info.m_startWorldTransform = pose;
     b.body = std::make_unique<btRigidBody>(info);
     btRigidBody& body = *b.body;
+    body.setUserIndex(b.layer >= 0 && b.layer <= 31 ? b.layer : -1);
     if (b.kinematic) {
       body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
       body.setActivationState(DISABLE_DEACTIVATION);
@@ -375,6 +401,10 @@ struct PhysicsWorld::Impl {
       if (go.layer() != c.layer) {
         c.layer = go.layer();
         c.layerBit = LayerBit(go);
+        if (c.fixedInWorld) {  // back in with its new layer, so its pairs are judged again
+          RemoveFixed(c);
+          AddFixed(c);
+        }
       }
       const Transform& t = c.collider->transform();
       c.moved = t.version() != c.version || c.collider->center != c.center;
@@ -399,7 +429,7 @@ struct PhysicsWorld::Impl {
       Body& b = *bp;
       Rigidbody& rb = *b.rb;
       if (rb.mass != b.mass || rb.isKinematic != b.kinematic || rb.useGravity != b.gravity ||
-          rb.freezeRotation != b.freeze)
+          rb.freezeRotation != b.freeze || rb.gameObject()->layer() != b.layer)
         DetachBody(b);
       if (b.dirty) {
         Rebuild(b);
@@ -607,6 +637,28 @@ int PhysicsWorld::OverlapBox(const Vector3& center, const Vector3& halfExtents, 
   w.probeBox.emplace(ToBt(half));
   w.probeBox->setMargin(std::min(0.04f, 0.5f * std::min({half.x, half.y, half.z})));
   return w.Overlap(*w.probeBox, btTransform(ToBt(glm::normalize(orientation)), ToBt(center)), layerMask, out);
+}
+
+void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) {
+    LogWarning("physics", "layer collision for " + std::to_string(a) + " and " + std::to_string(b) +
+                              " ignored: layers are 0..31");
+    return;
+  }
+  Impl& w = *impl_;
+  if (LayerCollision(a, b) == collide) return;
+  const std::uint32_t ba = 1u << a, bb = 1u << b;
+  w.layerMatrix[a] = collide ? (w.layerMatrix[a] | bb) : (w.layerMatrix[a] & ~bb);
+  w.layerMatrix[b] = collide ? (w.layerMatrix[b] | ba) : (w.layerMatrix[b] & ~ba);
+  if (!w.ready()) return;
+  // Pairs already found were judged by the old matrix.
+  btCollisionObjectArray& objects = w.dynamics->getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) w.dynamics->refreshBroadphaseProxy(objects[i]);
+}
+
+bool PhysicsWorld::LayerCollision(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return (impl_->layerMatrix[a] >> b) & 1u;
 }
 
 void PhysicsWorld::AddCollider(Collider* collider) {

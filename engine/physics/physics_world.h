@@ -52,6 +52,11 @@ class PhysicsWorld {
   void AddBody(Rigidbody* body);
   void RemoveBody(Rigidbody* body);
 
+  // Whether bodies and colliders on layers a and b push each other in the simulation (they do
+  // unless told otherwise). Queries ignore this: they only look at their mask. Symmetric.
+  void SetLayerCollision(int a, int b, bool collide);
+  bool LayerCollision(int a, int b) const;
+
   Vector3 gravity{0.0f, -9.81f, 0.0f};
 
   struct Impl;

@@ -13,6 +13,7 @@
 #include "engine/fx/outline.h"
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "game/services/hearts_pool.h"
 #include "game/services/parallel_action_system.h"
 #include "game/services/pool_particle.h"
@@ -250,6 +251,8 @@ void AddFarmBehaviour(engine::GameObject* root, const FarmBehaviourTuning& tunin
   engine::Scene& scene = root->scene();
   engine::Scene::Batch batch(scene);
   root->SetLayer(tuning.animalLayer);
+  // Animals walk up close to meet and crowd around nests; only the ground and fences stop them.
+  scene.physics().SetLayerCollision(tuning.animalLayer, tuning.animalLayer, false);
 
   auto* body = root->AddComponent<engine::Rigidbody>();
   body->freezeRotation = true;  // the locomotion owns the heading

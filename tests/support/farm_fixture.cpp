@@ -31,7 +31,9 @@ game::AnimalMoving* FarmTest::AddWalker(const engine::Vector3& position, float s
   root->transform().SetPosition(position);
   root->SetLayer(kAnimalLayer);
   root->AddComponent<engine::Rigidbody>()->freezeRotation = true;
-  root->AddComponent<engine::BoxCollider>()->size = {0.8f, 0.8f, 0.8f};
+  auto* collider = root->AddComponent<engine::BoxCollider>();
+  collider->size = {0.8f, 0.8f, 0.8f};
+  collider->center = {0.0f, 0.4f, 0.0f};  // standing on the ground, not half sunk into it
   auto* animator = root->AddComponent<engine::Animator>();
   animator->AddState("Idle", {});
   animator->AddState("Walk", {});

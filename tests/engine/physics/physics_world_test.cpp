@@ -246,6 +246,34 @@ TEST_F(Physics, DynamicBodyFallsOntoStaticGroundAndRests) {
   EXPECT_NEAR(hit.point.y, 1.0f, 0.05f);
 }
 
+TEST_F(Physics, LayersThatDoNotCollidePassThroughButStillStandOnOthers) {
+  struct Case {
+    bool collide;
+    float topRestsAt;
+  };
+  for (const Case c : {Case{true, 1.5f}, Case{false, 0.5f}}) {
+    SCOPED_TRACE(c.collide);
+    engine::Scene scene;
+    engine::Scene::SetActive(&scene);
+    scene.physics().SetLayerCollision(4, 4, c.collide);
+    EXPECT_EQ(scene.physics().LayerCollision(4, 4), c.collide);
+    auto add = [&](const char* name, float y, bool body) {
+      GameObject* o = scene.CreateObject(name);
+      o->SetLayer(body ? 4 : 0);
+      o->transform().SetPosition({0, y, 0});
+      o->AddComponent<BoxCollider>()->size = body ? Vector3(1.0f) : Vector3(20, 1, 20);
+      if (body) o->AddComponent<Rigidbody>();
+      return o;
+    };
+    add("ground", -0.5f, false);
+    add("bottom", 0.5f, true);
+    GameObject* top = add("top", 2.0f, true);
+    for (int i = 0; i < 150; ++i) scene.Frame(0.02f);
+    EXPECT_NEAR(top->transform().position().y, c.topRestsAt, 0.05f);
+    engine::Scene::SetActive(&this->scene());
+  }
+}
+
 TEST_F(Physics, KinematicBodyMovedByCodeIsSeenAtOnceAndPushesDynamicOnes) {
   GameObject* paddle = Box("paddle", {0, 0, 0});
   paddle->AddComponent<Rigidbody>()->isKinematic = true;
