@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <type_traits>
 
@@ -49,6 +50,7 @@ class GlRenderDevice final : public RenderDevice {
   TextureId StoreTexture(int width, int height, const std::uint8_t* premultiplied);
   GLuint Lookup(TextureId texture);
   void ReadFrame(std::vector<std::uint8_t>& rgba);
+  void CheckGlErrors();
 
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
@@ -64,6 +66,7 @@ class GlRenderDevice final : public RenderDevice {
   int draw_calls_ = 0;
   bool rendered_ = false;
   bool warned_texture_ = false;
+  bool warned_gl_error_ = false;
   std::vector<std::size_t> pass_order_;
   std::vector<std::uint8_t> scratch_;
 };
@@ -78,7 +81,10 @@ std::unique_ptr<RenderDevice> GlRenderDevice::Create(const DeviceOptions& option
     // The hint reads like the SDL_VIDEODRIVER variable, without changing the process environment.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  // The driver is chosen once at start-up; a later windowed device should get the usual one.
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (!started) {
     LogError("render", std::string("cannot start SDL video") + (options.offscreen ? " (offscreen driver)" : "") +
                            ": " + SDL_GetError());
     return nullptr;
@@ -270,6 +276,19 @@ void GlRenderDevice::Render(const FramePacket& packet) {
 
   frame_->Resolve();
   rendered_ = true;
+  CheckGlErrors();
+}
+
+void GlRenderDevice::CheckGlErrors() {
+  // One line per device is enough to send someone to a GL debugger; more would flood the log.
+  for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+    if (!warned_gl_error_) {
+      warned_gl_error_ = true;
+      char code[16];
+      std::snprintf(code, sizeof(code), "0x%04X", error);
+      LogError("render", std::string("GL reported error ") + code + " while drawing a frame");
+    }
+  }
 }
 
 void GlRenderDevice::Present() {

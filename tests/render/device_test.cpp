@@ -418,6 +418,7 @@ TEST_F(RenderDeviceTest, BadDrawDataIsLoggedAndSkipped) {
   EXPECT_EQ(device_->RenderIcon(pass, 0), kNoTexture);
   device_->DestroyTexture(12345);
   EXPECT_TRUE(log.Contains("render: cannot make a 0x4 texture"));
+  EXPECT_FALSE(log.Contains("GL reported error")) << "bad data must be caught before it reaches GL";
   EXPECT_TRUE(log.Contains("render: DestroyTexture of unknown texture 12345 ignored"));
 }
 
