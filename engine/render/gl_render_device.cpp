@@ -77,13 +77,16 @@ std::unique_ptr<RenderDevice> GlRenderDevice::Create(const DeviceOptions& option
                            " frame");
     return nullptr;
   }
-  if (options.offscreen && SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+  const bool force_offscreen = options.offscreen && SDL_WasInit(SDL_INIT_VIDEO) == 0;
+  if (force_offscreen) {
     // The hint reads like the SDL_VIDEODRIVER variable, without changing the process environment.
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   }
   const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  // The driver is chosen once at start-up; a later windowed device should get the usual one.
-  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (force_offscreen) {
+    // The driver is chosen at start-up; a later windowed device should get the usual one.
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  }
   if (!started) {
     LogError("render", std::string("cannot start SDL video") + (options.offscreen ? " (offscreen driver)" : "") +
                            ": " + SDL_GetError());
