@@ -1,0 +1,174 @@
+// End-to-end runs of the built `patchlings` executable: the command line, the save in the data
+// directory, scripts, and a first picture rendered offscreen.
+#include "app/app.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class AppRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() / ("patchlings_app_" + std::string(info->name()) + "_" +
+                                        std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  RunResult Run(const std::string& args) {
+    RunResult r;
+    const fs::path err = dir_ / "stderr.txt";
+    const std::string command = std::string(PATCHLINGS_EXE) + " " + args + " 2>" + err.string();
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
+    int status = pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = Read(err);
+    return r;
+  }
+
+  static std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void Write(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+
+  std::string Data() const { return "--data-dir " + (dir_ / "data").string(); }
+
+  fs::path dir_;
+};
+
+TEST_F(AppRun, HeadlessRunPrintsOnlyTheStoreAsJson) {
+  RunResult r = Run("--headless --frames 120 --seed 7 --now 2024-05-01T12:00:00Z --dump-store " + Data());
+  ASSERT_EQ(r.status, 0) << r.err;
+  nlohmann::json store = nlohmann::json::parse(r.out, nullptr, false);
+  ASSERT_FALSE(store.is_discarded()) << "stdout is not JSON: " << r.out;
+  EXPECT_TRUE(store.is_object());
+  for (const auto& [key, entry] : store.items()) {
+    EXPECT_TRUE(entry.contains("kind") && entry.contains("value")) << key;
+  }
+  EXPECT_TRUE(fs::exists(dir_ / "data" / "save.db"));
+  EXPECT_TRUE(fs::exists(dir_ / "data" / "game.log"));
+}
+
+TEST_F(AppRun, GarbageSaveIsKeptAsideAndTheGameStartsFresh) {
+  fs::create_directories(dir_ / "data");
+  const std::string garbage(4096, 'x');
+  Write(dir_ / "data" / "save.db", garbage);
+
+  RunResult r = Run("--headless --frames 120 --dump-store " + Data());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(nlohmann::json::parse(r.out, nullptr, false).is_object()) << r.out;
+
+  int damaged = 0;
+  for (const auto& entry : fs::directory_iterator(dir_ / "data")) {
+    if (entry.path().filename().string().starts_with("save.db.damaged-")) {
+      ++damaged;
+      EXPECT_EQ(Read(entry.path()), garbage) << "the damaged file is kept as it was";
+    }
+  }
+  EXPECT_EQ(damaged, 1);
+  EXPECT_NE(Read(dir_ / "data" / "game.log").find("store:"), std::string::npos) << "the log says what happened";
+}
+
+TEST_F(AppRun, BadCommandLinesAndScriptsExitWithStatus2NamingTheProblem) {
+  Write(dir_ / "bad.txt", "frames 2\nfly 3 4\n");
+  Write(dir_ / "badargs.txt", "# fine so far\npress 10\n");
+  struct Case {
+    std::string args;
+    std::string mention;
+  };
+  const Case cases[] = {
+      {"--bogus", "--bogus"},
+      {"--headless --frames many", "many"},
+      {"--size 12", "12"},
+      {"--headless --script " + (dir_ / "bad.txt").string(), "bad.txt:2: unknown command 'fly'"},
+      {"--headless --script " + (dir_ / "badargs.txt").string(), "badargs.txt:2: 'press 10'"},
+      {"--headless --script " + (dir_ / "missing.txt").string(), "missing.txt"},
+      {"--headless --screenshot x.png", "--screenshot"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = Run(c.args + " " + Data());
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_NE(r.err.find(c.mention), std::string::npos) << c.args << " -> " << r.err;
+    EXPECT_TRUE(r.out.empty()) << c.args;
+  }
+}
+
+TEST_F(AppRun, ScriptDrivesTheGameUntilQuit) {
+  Write(dir_ / "play.txt",
+        "# a short visit to the farm\n"
+        "frames 5\n"
+        "press 270 880\nframes 1\nmove 275 885\nframes 1\nrelease 275 885\n"
+        "wait 0.25\n"
+        "key space\n"
+        "focus lost\nfocus gained\n"
+        "quit\n"
+        "frames 100000\n");
+  RunResult r = Run("--headless --dump-store --script " + (dir_ / "play.txt").string() + " " + Data());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(nlohmann::json::parse(r.out, nullptr, false).is_object()) << r.out;
+}
+
+TEST_F(AppRun, HelpListsTheFlags) {
+  RunResult r = Run("--help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("--screenshot"), std::string::npos);
+}
+
+TEST_F(AppRun, OffscreenRunWritesAPictureOfTheFarm) {
+  const fs::path shot = dir_ / "shot.png";
+  RunResult r = Run("--offscreen --frames 30 --size 270x480 --screenshot " + shot.string() + " " + Data());
+  if (r.status == app::kExitFailure && r.err.find("render:") != std::string::npos) {
+    GTEST_SKIP() << "no GL ES 3 context here: " << r.err;
+  }
+  ASSERT_EQ(r.status, 0) << r.err;
+  int w = 0, h = 0, channels = 0;
+  unsigned char* pixels = stbi_load(shot.string().c_str(), &w, &h, &channels, 4);
+  ASSERT_NE(pixels, nullptr) << "not a PNG";
+  EXPECT_EQ(w, 270);
+  EXPECT_EQ(h, 480);
+  std::set<std::uint32_t> colours;
+  for (int i = 0; i < w * h; i += 7) {
+    const unsigned char* p = pixels + static_cast<std::size_t>(i) * 4;
+    colours.insert(static_cast<std::uint32_t>(p[0] >> 3) << 10 | static_cast<std::uint32_t>(p[1] >> 3) << 5 |
+                   static_cast<std::uint32_t>(p[2] >> 3));
+  }
+  EXPECT_GT(colours.size(), 50u) << "a farm has more than a handful of colours";
+  // The grass in front of the fence, bottom left, is green.
+  const unsigned char* grass = pixels + (static_cast<std::size_t>(h * 5 / 6) * static_cast<std::size_t>(w) +
+                                         static_cast<std::size_t>(w / 5)) * 4;
+  EXPECT_GT(grass[1], grass[0] + 20);
+  EXPECT_GT(grass[1], grass[2] + 20);
+  stbi_image_free(pixels);
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#include "app/script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Writes down what the script asked for, one line per call.
+class Recorder : public app::ScriptTarget {
+ public:
+  std::vector<std::string> calls;
+  bool quit = false;
+
+  void RunFrames(int n) override { calls.push_back("frames " + std::to_string(n)); }
+  void PointerDown(engine::Vector2 p) override { calls.push_back("down " + Xy(p)); }
+  void PointerMove(engine::Vector2 p) override { calls.push_back("move " + Xy(p)); }
+  void PointerUp(engine::Vector2 p) override { calls.push_back("up " + Xy(p)); }
+  void KeyTap(engine::Key k) override { calls.push_back("key " + std::to_string(static_cast<int>(k))); }
+  void Focus(bool has) override { calls.push_back(has ? "focus gained" : "focus lost"); }
+  void Quit() override {
+    calls.push_back("quit");
+    quit = true;
+  }
+  bool QuitRequested() const override { return quit; }
+
+ private:
+  static std::string Xy(engine::Vector2 p) {
+    return std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y));
+  }
+};
+
+std::vector<std::string> RunScript(const std::string& text) {
+  app::Script script;
+  std::string error;
+  EXPECT_TRUE(script.Parse(text, "test.txt", error)) << error;
+  Recorder r;
+  script.Run(r);
+  return r.calls;
+}
+
+TEST(Script, GoodLinesBecomeCallsInOrder) {
+  struct Case {
+    const char* line;
+    std::string call;
+  };
+  auto key = [](engine::Key k) { return "key " + std::to_string(static_cast<int>(k)); };
+  const Case cases[] = {
+      {"frames 10", "frames 10"},
+      {"frames 0", "frames 0"},
+      {"wait 1", "frames 60"},
+      {"wait 0.5", "frames 30"},
+      {"wait 0.01", "frames 1"},
+      {"press 270 480", "down 270,480"},
+      {"move 10.5 20", "move 10,20"},
+      {"release 0 0", "up 0,0"},
+      {"key space", key(engine::Key::Space)},
+      {"key A", key(engine::Key::A)},
+      {"focus lost", "focus lost"},
+      {"focus gained", "focus gained"},
+      {"  frames\t3   # padded, tabbed and commented", "frames 3"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunScript(c.line), std::vector<std::string>{c.call}) << c.line;
+  }
+}
+
+TEST(Script, CommentsAndBlankLinesAreSkippedAndQuitStopsTheRun) {
+  EXPECT_EQ(RunScript("# start\n\nframes 2\r\n   \npress 1 2\nquit\nframes 99\n"),
+            (std::vector<std::string>{"frames 2", "down 1,2", "quit"}));
+}
+
+TEST(Script, BadLinesNameTheFileLineAndText) {
+  struct Case {
+    const char* text;
+    const char* mention;
+  };
+  const Case cases[] = {
+      {"frames 1\njump 3", "test.txt:2: unknown command 'jump'"},
+      {"frames", "test.txt:1: 'frames'"},
+      {"frames -1", "'frames -1'"},
+      {"frames 1.5", "'frames 1.5'"},
+      {"frames 2 3", "'frames 2 3'"},
+      {"wait soon", "'wait soon'"},
+      {"wait -1", "'wait -1'"},
+      {"press 10", "'press 10'"},
+      {"move 1 y", "'move 1 y'"},
+      {"release nan 3", "'release nan 3'"},
+      {"key", "'key'"},
+      {"key hyperdrive", "unknown key 'hyperdrive'"},
+      {"focus", "'focus'"},
+      {"focus maybe", "'focus maybe'"},
+      {"quit now", "'quit now'"},
+      {"\n\n  Frames 3", "test.txt:3: unknown command 'Frames'"},
+  };
+  for (const Case& c : cases) {
+    app::Script script;
+    std::string error;
+    EXPECT_FALSE(script.Parse(c.text, "test.txt", error)) << c.text;
+    EXPECT_NE(error.find(c.mention), std::string::npos) << "error '" << error << "' should contain " << c.mention;
+    EXPECT_EQ(script.lineCount(), 0u) << "a bad script runs nothing";
+  }
+}
+
+TEST(Script, ANewCommandJoinsTheTable) {
+  app::Script script;
+  ASSERT_FALSE(script.HasCommand("tap"));
+  script.AddCommand({"tap", "tap WIDGET", [](std::span<const std::string_view> args, app::Script::Action& out) {
+                       if (args.size() != 1) return std::string("expected a widget name");
+                       out = [name = std::string(args[0])](app::ScriptTarget& t) {
+                         t.PointerDown({static_cast<float>(name.size()), 0});
+                       };
+                       return std::string();
+                     }});
+  std::string error;
+  ASSERT_TRUE(script.Parse("tap Shop\nframes 1", "s", error)) << error;
+  Recorder r;
+  script.Run(r);
+  EXPECT_EQ(r.calls, (std::vector<std::string>{"down 4,0", "frames 1"}));
+
+  EXPECT_FALSE(script.Parse("tap", "s", error));
+  EXPECT_NE(error.find("expected a widget name (usage: tap WIDGET)"), std::string::npos) << error;
+}
+
+TEST(Script, MissingFileIsAnError) {
+  app::Script script;
+  std::string error;
+  EXPECT_FALSE(script.Load("/nonexistent/patchlings/script.txt", error));
+  EXPECT_NE(error.find("/nonexistent/patchlings/script.txt"), std::string::npos);
+}
+
+}  // namespace
