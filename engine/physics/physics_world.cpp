@@ -435,10 +435,20 @@ struct PhysicsWorld::Impl {
         Rebuild(b);
         continue;
       }
-      btRigidBody& body = *b.body;
+      if (!b.kinematic && rb.velocity != b.lastVelocity) {
+        b.body->setLinearVelocity(ToBt(rb.velocity));
+        b.body->activate(true);
+        b.lastVelocity = rb.velocity;
+      }
       const Transform& t = rb.transform();
+      const bool bodyMoved = t.version() != b.version;
+      bool childMoved = false;
+      for (Col* c : b.cols) childMoved = childMoved || (c->moved && c->child >= 0);
+      // Most bodies in most queries have not been touched by code: leave them alone.
+      if (!bodyMoved && !childMoved) continue;
+      btRigidBody& body = *b.body;
       const btTransform pose = BodyPose(rb);
-      if (t.version() != b.version) {
+      if (bodyMoved) {
         b.version = t.version();
         // A kinematic body's velocity comes from how far it was moved over the step.
         body.setWorldTransform(pose);
@@ -447,25 +457,21 @@ struct PhysicsWorld::Impl {
           body.activate(true);
         }
       }
-      bool childMoved = false;
+      if (!childMoved) continue;
+      bool reshaped = false;
       const btTransform toBody = pose.inverse();
       for (Col* c : b.cols) {
         if (!c->moved || c->child < 0) continue;
         const btTransform local = toBody * ColliderPose(*c->collider);
-        if (SameTransform(local, c->local)) continue;
+        if (SameTransform(local, c->local)) continue;  // moved along with the body
         c->local = local;
         b.compound->updateChildTransform(c->child, local, false);
-        childMoved = true;
+        reshaped = true;
       }
-      if (childMoved) {
+      if (reshaped) {
         b.compound->recalculateLocalAabb();
         dynamics->updateSingleAabb(&body);
         body.activate(true);
-      }
-      if (!b.kinematic && rb.velocity != b.lastVelocity) {
-        body.setLinearVelocity(ToBt(rb.velocity));
-        body.activate(true);
-        b.lastVelocity = rb.velocity;
       }
     }
     retired.clear();

@@ -149,9 +149,9 @@ TEST_F(Physics, ShapesFollowCentreScaleAndCapsuleAxis) {
 
 TEST_F(Physics, HitObjectIsTheBodysObjectForChildColliders) {
   GameObject* animal = scene().CreateObject("animal");
-  auto* body = animal->AddComponent<Rigidbody>();
-  body->isKinematic = true;
   GameObject* leg = Box("leg", {0, 0, 3}, Vector3(1.0f), 0, animal);
+  // The body comes after its collider: the collider already in the world must join it.
+  animal->AddComponent<Rigidbody>()->isKinematic = true;
 
   // No body anywhere: the collider's own object is the hit, not its parent.
   GameObject* fence = scene().CreateObject("fence");
@@ -231,6 +231,11 @@ TEST_F(Physics, DynamicBodyFallsOntoStaticGroundAndRests) {
   Box("ground", {0, -0.5f, 0}, {20, 1, 20});
   GameObject* crate = Box("crate", {0, 3, 0});
   auto* body = crate->AddComponent<Rigidbody>();
+  // Its only collider hangs one unit below on a child, and the body is added after it.
+  GameObject* cart = scene().CreateObject("cart");
+  cart->transform().SetPosition({5, 3, 0});
+  Box("wheel", {5, 2, 0}, Vector3(1.0f), 0, cart);
+  cart->AddComponent<Rigidbody>();
 
   Frames(30);  // half a second of frames: still in the air, falling
   EXPECT_LT(crate->transform().position().y, 3.0f);
@@ -239,6 +244,7 @@ TEST_F(Physics, DynamicBodyFallsOntoStaticGroundAndRests) {
   Frames(150);
   EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
   EXPECT_NEAR(body->velocity.y, 0.0f, 0.05f);
+  EXPECT_NEAR(cart->transform().position().y, 1.5f, 0.05f);
   // Queries see where the simulation put it.
   RaycastHit hit;
   ASSERT_TRUE(world().Raycast({{0, 10, 0}, {0, -1, 0}}, 20.0f, kAll, &hit));
