@@ -6,8 +6,17 @@
 #include <numeric>
 #include <string>
 
+// Baking the distance fields is the slowest part of start-up, and in unoptimised (test) builds
+// it dominates every test that needs text; the font code is optimised whatever the build.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("O2")
+#endif
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
 
 #include "engine/log/log.h"
 
