@@ -27,7 +27,14 @@ Camera* Camera::Main() {
 void Camera::ActiveCameras(std::vector<Camera*>& out) {
   out.clear();
   out.insert(out.end(), Cameras().begin(), Cameras().end());
-  std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  // Insertion sort: stable like std::stable_sort but without its scratch buffer, so the renderer
+  // can ask every frame without allocating (there are only a few cameras).
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    Camera* c = out[i];
+    std::size_t j = i;
+    for (; j > 0 && c->depth < out[j - 1]->depth; --j) out[j] = out[j - 1];
+    out[j] = c;
+  }
 }
 
 Matrix4 Camera::ViewMatrix() const {
