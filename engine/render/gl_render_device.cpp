@@ -216,7 +216,7 @@ int GlRenderDevice::DrawPass(const CameraPass& pass, glm::ivec4 viewport, glm::i
       ui_text.hAlign = HAlign::Center;
       ui_text.vAlign = VAlign::Middle;
       if (ui_text.size >= 1.0f && ui_text.size < 4096.0f) {
-        ui_->AddTextInPixels(ui_text);
+        ui_->AddTextInPixels(ui_text, /*shadow=*/true);
       }
     }
     draws += ui_->Flush();

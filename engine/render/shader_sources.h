@@ -166,7 +166,7 @@ layout(location = 0) in vec2 a_position;  // pixels from the top-left
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec4 a_shape;     // position from the rect's centre, half size
-layout(location = 4) in vec2 a_params;    // corner radius, mode (0 solid, 1 texture, 2 glyph)
+layout(location = 4) in vec2 a_params;    // corner radius (glyphs: softness), mode (0 solid, 1 texture, 2 glyph)
 uniform vec2 u_screen;
 out vec2 v_uv;
 out vec4 v_color;
@@ -193,9 +193,12 @@ out vec4 o_color;
 void main() {
   vec4 color = vec4(v_color.rgb * v_color.a, v_color.a);
   if (v_params.y > 1.5) {
+    // The radius slot softens the edge and grows the glyph a little (used for text shadows).
+    float soft = v_params.x;
     float d = texture(u_font, v_uv).r;
     float w = max(fwidth(d) * 0.75, 1.0 / 255.0);
-    color *= smoothstep(0.5 - w, 0.5 + w, d);
+    float edge = 0.5 - soft * 0.5;
+    color *= smoothstep(edge - w - soft, edge + w, d);
   } else {
     if (v_params.y > 0.5) {
       color *= texture(u_texture, v_uv);

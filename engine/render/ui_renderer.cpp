@@ -14,6 +14,10 @@ enum UiUniform { kUiScreen, kUiTexture, kUiFont };
 constexpr float kModeSolid = 0.0f;
 constexpr float kModeTexture = 1.0f;
 constexpr float kModeGlyph = 2.0f;
+// Text shadows: a translucent ink, its edge widened in distance-field units (the glyph shader
+// reads the radius slot as softness).
+constexpr glm::vec4 kShadowColor{0.08f, 0.08f, 0.14f, 0.55f};
+constexpr float kShadowSoftness = 0.18f;
 
 std::uint32_t PackColor(const glm::vec4& c) {
   auto channel = [](float v) {
@@ -96,7 +100,7 @@ void UiRenderer::PushQuad(glm::vec4 rect, glm::vec4 uv, glm::vec4 color, float r
   ++batches_.back().quad_count;
 
   const glm::vec2 half{rect.z * 0.5f, rect.w * 0.5f};
-  const float r = std::clamp(radius, 0.0f, std::min(half.x, half.y));
+  const float r = mode == kModeGlyph ? radius : std::clamp(radius, 0.0f, std::min(half.x, half.y));
   const std::uint32_t packed = PackColor(color);
   const glm::vec2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   for (const glm::vec2& c : corners) {
@@ -126,12 +130,20 @@ void UiRenderer::AddText(const UiText& text) {
   AddTextInPixels(scaled);
 }
 
-void UiRenderer::AddTextInPixels(const UiText& text) {
+void UiRenderer::AddTextInPixels(const UiText& text, bool shadow) {
   if (!layout_ || text.text.empty() || text.color.a <= 0.0f) {
     return;
   }
   glyphs_.clear();
   layout_->Layout(text, glyphs_);
+  if (shadow) {
+    const float offset = std::max(1.0f, text.size * 0.06f);
+    for (const GlyphQuad& g : glyphs_) {
+      const glm::vec4 rect{g.rect.x + offset, g.rect.y + offset, g.rect.z, g.rect.w};
+      PushQuad(rect, g.uv, {kShadowColor.r, kShadowColor.g, kShadowColor.b, kShadowColor.a * g.color.a},
+               kShadowSoftness, kModeGlyph, 0);
+    }
+  }
   for (const GlyphQuad& g : glyphs_) {
     PushQuad(g.rect, g.uv, g.color, 0.0f, kModeGlyph, 0);
   }

@@ -33,7 +33,8 @@ class UiRenderer {
   void AddQuad(const UiQuad& quad, GLuint texture);
   void AddText(const UiText& text);
   // Like AddText, but `text` is already in target pixels (world texts are placed by projection).
-  void AddTextInPixels(const UiText& text);
+  // With `shadow` a soft dark copy goes under the glyphs, so name tags read on any background.
+  void AddTextInPixels(const UiText& text, bool shadow = false);
   // Draws what was collected since Begin and returns the number of draw calls.
   int Flush();
 

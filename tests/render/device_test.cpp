@@ -348,23 +348,40 @@ TEST_F(RenderDeviceTest, OutlineRingsTheWholeObject) {
   EXPECT_FALSE(Near(image.At(between), {1, 0, 1}, 0.3f));
 }
 
-TEST_F(RenderDeviceTest, ShadowsDarkenTheGroundAndBillboardsShowTheirColour) {
+TEST_F(RenderDeviceTest, ShadowsBillboardsAndNameTagsReachTheirPixels) {
   FramePacket packet;
   packet.passes.push_back(FarmPass());
   CameraPass& pass = packet.passes.back();
   pass.shadows.push_back({{1.5f, 0.0f, 0.0f}, 0.8f, 0.8f});
+  pass.texts.push_back({{-1.5f, 2.0f, 0.0f}, "Bun", 0.5f, {1, 1, 1, 1}});
   const glm::vec4 gold{1.0f, 0.8f, 0.1f, 1.0f};
   for (SpriteShape shape : {SpriteShape::Heart, SpriteShape::Circle, SpriteShape::Star, SpriteShape::Puff}) {
     const float x = -1.5f + static_cast<float>(shape) * 0.001f;  // stacked: the nearest is drawn last
     pass.billboards.push_back({{x, 1.0f, -static_cast<float>(shape) * 0.1f}, 1.0f, gold, shape});
   }
   const Image image = Frame(packet);
-  EXPECT_EQ(device_->LastDrawCalls(), 3) << "lawn, one for all shadows, one for all billboards";
+  EXPECT_EQ(device_->LastDrawCalls(), 4) << "lawn, all shadows, all billboards, the name tag";
 
   const glm::vec3 shaded = image.At(Project(pass, {1.5f, 0.0f, 0.0f}));
   const glm::vec3 open = image.At(Project(pass, {-1.5f, 0.0f, -1.5f}));
   EXPECT_LT(shaded.g, open.g * 0.7f) << "under the shadow";
   EXPECT_TRUE(Near(image.At(Project(pass, {-1.5f, 1.0f, 0.0f})), glm::vec3(gold), 0.05f));
+
+  // The name tag: white ink centred on its projected point, above everything in the pass.
+  const glm::vec2 tag = Project(pass, {-1.5f, 2.0f, 0.0f});
+  float ink_x = 0.0f;
+  int ink = 0;
+  for (int y = static_cast<int>(tag.y) - 12; y <= static_cast<int>(tag.y) + 12; ++y) {
+    for (int x = static_cast<int>(tag.x) - 30; x <= static_cast<int>(tag.x) + 30; ++x) {
+      const glm::vec3 c = image.At(x, y);
+      if (std::min({c.r, c.g, c.b}) > 0.92f) {
+        ink_x += static_cast<float>(x);
+        ++ink;
+      }
+    }
+  }
+  ASSERT_GT(ink, 15);
+  EXPECT_NEAR(ink_x / static_cast<float>(ink), tag.x, 4.0f);
 }
 
 TEST_F(RenderDeviceTest, IconsHaveTransparentBackgroundsAndStayUpright) {
