@@ -250,10 +250,10 @@ void AddSpeciesRow(MainSceneBuild& b) {
     if (!root->GetComponent<engine::BlobShadow>()) AddShadow(*root, 0.6f, 0.45f);
 
     GameObject* label = b.scene.CreateObject("Name", &root->transform());
-    label->transform().SetPosition({x, 1.3f, z});
+    label->transform().SetPosition({x, 1.15f, z});
     auto* text = label->AddComponent<engine::WorldText>();
     text->text = data.AnimalName;
-    text->height = 0.3f;
+    text->height = 0.27f;
     b.animals.push_back(root);
   }
   // One animal wears the highlight a picked-up animal gets.
