@@ -1,16 +1,52 @@
 #include "tests/support/farm_fixture.h"
 
+#include <cstring>
+
 #include "engine/anim/animator.h"
 #include "engine/core/mesh_renderer.h"
 #include "engine/core/scene.h"
+#include "engine/log/assert.h"
 #include "engine/physics/collider.h"
+#include "game/core/animal_body.h"
+#include "game/core/catalogue.h"
+#include "game/core/content_loader.h"
+#include "game/scenes/layers.h"
 #include "game/services/parallel_action_system.h"
 
 namespace testing_support {
 
+game::Catalogue& FarmTest::Catalogue() {
+  static const std::unique_ptr<game::Catalogue> catalogue =
+      game::ContentLoader::LoadCatalogue(game::ContentLoader::ContentDir() / "catalogue.json");
+  return *catalogue;
+}
+
+const game::AnimalData& FarmTest::Species(const char* name) {
+  for (const auto& entry : Catalogue().Animals())
+    if (entry->AnimalName == name) return *entry;
+  ENGINE_ASSERT(false, "no such species in the shipped catalogue");
+  return *Catalogue().Animals().front();
+}
+
 FarmTest::FarmTest() {
+  ENGINE_ASSERT(!Catalogue().Animals().empty(), "the shipped catalogue did not load");
+  game::FarmBehaviourTuning tuning = game::DefaultFarmTuning();
+  tuning.speedMoving = 2.0f;
+  game::FarmBehaviourHooks hooks;
+  hooks.popHearts = [this]() -> engine::Transform* {
+    ++heartsShown;
+    return nullptr;
+  };
+  hooks.heartStreamChanged = [this](engine::GameObject& root, bool on) {
+    bool& shown = streams_[&root];
+    if (on != shown) heartStreamsOn += on ? 1 : -1;
+    shown = on;
+  };
+  game::InstallFarmBehaviour(Catalogue(), tuning, std::move(hooks));
+
   engine::Scene& s = scene();
   ground_ = s.CreateObject("Ground");
+  ground_->SetLayer(game::kGroundLayer);
   ground_->transform().SetPosition({0.0f, -0.5f, 0.0f});
   ground_->AddComponent<engine::BoxCollider>()->size = {30.0f, 1.0f, 30.0f};
 
@@ -23,6 +59,8 @@ FarmTest::FarmTest() {
   restrictions_->SetCorners(&first->transform(), &second->transform());
   s.CreateObject("Actions")->AddComponent<game::ParallelActionSystem>();
 }
+
+FarmTest::~FarmTest() { game::RemoveFarmBehaviour(Catalogue()); }
 
 game::AnimalMoving* FarmTest::AddWalker(const engine::Vector3& position, float speed) {
   engine::Scene& s = scene();
@@ -54,39 +92,28 @@ game::AnimalMoving* FarmTest::AddWalker(const engine::Vector3& position, float s
 
 namespace testing_support {
 
-game::EggObject::AnimalRecord FarmTest::NewRecord() {
-  // The farm code only passes records around and compares them; any distinct object will do.
-  auto owner = std::make_shared<int>(0);
-  return game::EggObject::AnimalRecord(owner, reinterpret_cast<game::AnimalData*>(owner.get()));
+game::EggObject::AnimalRecord FarmTest::RecordOf(const game::AnimalData& species) {
+  auto record = std::make_shared<game::AnimalData>(species);
+  // A farm animal's record names its parts, not its species.
+  record->AnimalName.clear();
+  record->AnimalSprite.clear();
+  return record;
 }
 
-game::AnimalMating* FarmTest::AddAnimal(const engine::Vector3& position, float idleTimer) {
-  engine::Scene& s = scene();
-  engine::Scene::Batch batch(s);
-  engine::GameObject* root = s.CreateObject("Animal");
-  root->transform().SetPosition(position);
-  engine::GameObject* model = s.CreateObject("Body", &root->transform());
-  model->AddComponent<engine::MeshRenderer>();
-  for (const char* leg : {"LegFL", "LegFR", "LegBL", "LegBR"})
-    s.CreateObject(leg, &model->transform())->AddComponent<engine::MeshRenderer>();
+game::EggObject::AnimalRecord FarmTest::NewRecord() { return RecordOf(*Catalogue().Animals().front()); }
 
-  game::FarmBehaviourTuning tuning;
-  tuning.idleTimer = idleTimer;
-  tuning.speedMoving = 2.0f;
-  tuning.animalLayer = kAnimalLayer;
-  auto shown = std::make_shared<bool>(false);
-  game::AnimalMating::Effects effects;
-  effects.heartStream = [this, shown](bool on) {
-    if (on != *shown) heartStreamsOn += on ? 1 : -1;
-    *shown = on;
-  };
-  effects.popHearts = [this]() -> engine::Transform* {
-    ++heartsShown;
-    return nullptr;
-  };
-  game::AddFarmBehaviour(root, tuning, std::move(effects));
+game::AnimalMating* FarmTest::AddAnimal(const engine::Vector3& position, float idleTimer,
+                                        const game::AnimalData* species) {
+  const auto& all = Catalogue().Animals();
+  const game::AnimalData& kind = species ? *species : *all[animals.size() % all.size()];
+  auto record = RecordOf(kind);
+  engine::GameObject* root =
+      scene().Instantiate(*kind.BodyPrefab, position, engine::Quaternion{1.0f, 0.0f, 0.0f, 0.0f});
+  root->GetComponent<game::AnimalBody>()->Initialize(*record);
   auto* mating = root->GetComponent<game::AnimalMating>();
-  mating->SetAnimal(NewRecord());
+  ENGINE_ASSERT(mating, "the farm decorator did not run on a catalogue body");
+  mating->SetTimers(idleTimer, 0.0f);
+  mating->SetAnimal(std::move(record));
   root->GetComponent<game::AnimalMoving>()->SetRestrictions(restrictions_);
   animals.emplace_back(mating);
   return mating;

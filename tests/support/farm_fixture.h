@@ -1,7 +1,10 @@
 #pragma once
-// A headless farm: ground with a collider, the fenced rectangle from (-5, -3) to (5, 3), and helpers
-// that put animals on it. Every test seeds the generator (SceneTest does) and drives fixed frames.
+// A headless farm on the real physics: ground with a collider on the ground layer, the fenced
+// rectangle from (-5, -3) to (5, 3), and helpers that put animals on it. Animals are species of the
+// shipped catalogue, built by their body templates with the farm behaviour installed, each with a
+// record of its own. Every test seeds the generator (SceneTest does) and drives fixed frames.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -13,24 +16,34 @@
 #include "game/farm/animal_moving.h"
 #include "game/farm/nest_object.h"
 #include "game/farm/farm_restrictions.h"
+#include "game/farm/farm_setup.h"
 #include "tests/support/scene_fixture.h"
 
 namespace testing_support {
 
 // The layer the animals' colliders sit on; the crowding check looks at it only.
-inline constexpr int kAnimalLayer = 8;
+inline constexpr int kAnimalLayer = game::kAnimalLayer;
 
 class FarmTest : public SceneTest {
  protected:
   FarmTest();
+  ~FarmTest() override;
+
+  // The shipped catalogue, loaded once for every farm test; the fixture installs the farm
+  // behaviour on it for the length of a test.
+  static game::Catalogue& Catalogue();
+  // A species of the shipped catalogue by name (asserts it exists).
+  static const game::AnimalData& Species(const char* name);
 
   // A walking animal with what locomotion needs: body, collider, animator with Walk/Idle and the
   // crowding box. Not yet wandering: call RandomlyMove or run frames after wiring a behaviour.
   game::AnimalMoving* AddWalker(const engine::Vector3& position, float speed = 2.0f);
 
-  // A farm animal with the full farm behaviour (the same AddFarmBehaviour the bodies get), a small
-  // body with legs, and a record of its own. It starts idling on its first frame.
-  game::AnimalMating* AddAnimal(const engine::Vector3& position, float idleTimer = 5.0f);
+  // A farm animal: the body template of a catalogue species (the catalogue's species in turn unless
+  // `species` is given) assembled from a record of its own, with the farm behaviour the catalogue's
+  // decorator puts on every body. It starts idling on its first frame.
+  game::AnimalMating* AddAnimal(const engine::Vector3& position, float idleTimer = 5.0f,
+                                const game::AnimalData* species = nullptr);
   game::NestObject* AddNest(const engine::Vector3& position);
 
   // What the population manager does once it has chosen: reserve, then send both animals off. The
@@ -44,7 +57,9 @@ class FarmTest : public SceneTest {
   // Animals that are busy with neither a partner on the farm nor a nest of their own.
   int StuckAnimals() const;
 
+  // A fresh record (a copy of the first species, sharing its templates and leg arrays).
   static game::EggObject::AnimalRecord NewRecord();
+  static game::EggObject::AnimalRecord RecordOf(const game::AnimalData& species);
 
   game::FarmRestrictions* restrictions() { return restrictions_; }
   engine::GameObject* ground() { return ground_; }
@@ -59,6 +74,7 @@ class FarmTest : public SceneTest {
  private:
   game::FarmRestrictions* restrictions_ = nullptr;
   engine::GameObject* ground_ = nullptr;
+  std::map<const engine::GameObject*, bool> streams_;  // heart stream state per animal root
 };
 
 }  // namespace testing_support

@@ -143,11 +143,6 @@ TEST_F(AnimalMovingTest, FallenAnimalIsPutBackAboveTheSameSpotAtRest) {
 }
 
 TEST_F(AnimalMovingTest, AnimalsWhoseBoxesOverlapStepAsideAwayFromEachOther) {
-  {
-    std::vector<engine::Collider*> probe;
-    if (scene().physics().OverlapBox({0, -0.5f, 0}, {1, 1, 1}, engine::Quaternion{1, 0, 0, 0}, ~0u, probe) == 0)
-      GTEST_SKIP() << "the physics world answers no overlap queries yet";
-  }
   // Two animals almost on top of each other, both heading for the far right edge.
   game::AnimalMoving* left = AddWalker({-0.3f, 0.4f, 0}, 0.5f);
   game::AnimalMoving* right = AddWalker({0.3f, 0.4f, 0}, 0.5f);
