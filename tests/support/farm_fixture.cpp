@@ -106,9 +106,14 @@ game::AnimalMating* FarmTest::AddAnimal(const engine::Vector3& position, float i
                                         const game::AnimalData* species) {
   const auto& all = Catalogue().Animals();
   const game::AnimalData& kind = species ? *species : *all[animals.size() % all.size()];
-  auto record = RecordOf(kind);
+  return AddAnimal(RecordOf(kind), position, idleTimer);
+}
+
+game::AnimalMating* FarmTest::AddAnimal(game::EggObject::AnimalRecord record, const engine::Vector3& position,
+                                        float idleTimer) {
+  ENGINE_ASSERT(record && record->BodyPrefab, "an animal needs a record with a body");
   engine::GameObject* root =
-      scene().Instantiate(*kind.BodyPrefab, position, engine::Quaternion{1.0f, 0.0f, 0.0f, 0.0f});
+      scene().Instantiate(*record->BodyPrefab, position, engine::Quaternion{1.0f, 0.0f, 0.0f, 0.0f});
   root->GetComponent<game::AnimalBody>()->Initialize(*record);
   auto* mating = root->GetComponent<game::AnimalMating>();
   ENGINE_ASSERT(mating, "the farm decorator did not run on a catalogue body");
@@ -138,11 +143,13 @@ void FarmTest::Pair(game::AnimalMating* leader, game::AnimalMating* partner, gam
   partner->SetTargetAnimal(leader, {});
 }
 
-void FarmTest::PlaceEggsFor(game::AnimalMating* animal) {
-  animal->OnEggCreated.Subscribe([this](game::AnimalMating* leader, game::AnimalMating*, game::NestObject* nest) {
-    engine::GameObject* o = scene().Instantiate(eggTemplates.Get(0));
+void FarmTest::PlaceEggsFor(game::AnimalMating* animal, int rarity) {
+  animal->OnEggCreated.Subscribe([this, rarity](game::AnimalMating* leader, game::AnimalMating*,
+                                                game::NestObject* nest) {
+    engine::GameObject* o = scene().Instantiate(eggTemplates.Get(rarity));
     o->transform().SetPosition(nest->transform().position());
     auto* egg = o->GetComponent<game::EggObject>();
+    egg->SetRareType(&game::ContentLoader::SharedProperties().GetType(rarity));
     egg->SetAnimal(leader->AnimalBaby());
     nest->Busy = true;
     egg->SetNest(nest);

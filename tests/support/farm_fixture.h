@@ -44,13 +44,17 @@ class FarmTest : public SceneTest {
   // decorator puts on every body. It starts idling on its first frame.
   game::AnimalMating* AddAnimal(const engine::Vector3& position, float idleTimer = 5.0f,
                                 const game::AnimalData* species = nullptr);
+  // The same from a given record (a loaded or bred one): its body template, parts and colour.
+  game::AnimalMating* AddAnimal(game::EggObject::AnimalRecord record, const engine::Vector3& position,
+                                float idleTimer = 5.0f);
   game::NestObject* AddNest(const engine::Vector3& position);
 
   // What the population manager does once it has chosen: reserve, then send both animals off. The
   // leader's meeting action stores a fresh baby record.
   void Pair(game::AnimalMating* leader, game::AnimalMating* partner, game::NestObject* nest);
-  // Lays an egg in the nest each time an animal announces one, as the population manager would.
-  void PlaceEggsFor(game::AnimalMating* animal);
+  // Lays an egg of `rarity` (a 30 s timer, the rarity record of the shipped tuning) in the nest each
+  // time an animal announces one, as the population manager would.
+  void PlaceEggsFor(game::AnimalMating* animal, int rarity = 0);
 
   // Nests that are neither free, nor holding an egg, nor reserved by a busy animal still on the farm.
   int LeakedNests() const;
