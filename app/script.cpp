@@ -125,10 +125,12 @@ bool Script::Parse(std::string_view text, std::string_view source, std::string& 
     Action action;
     std::string problem = command->parse(std::span(words).subspan(1), action);
     if (!problem.empty() || !action) {
-      std::string written(line);
-      while (!written.empty() && (written.back() == ' ' || written.back() == '\t' || written.back() == '\r'))
-        written.pop_back();
-      error = where() + "'" + written + "': " + (problem.empty() ? "bad arguments" : problem) +
+      // The line as written, without its padding, so the message quotes what the author typed.
+      std::string_view written = line;
+      auto pad = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r'; };
+      while (!written.empty() && pad(written.front())) written.remove_prefix(1);
+      while (!written.empty() && pad(written.back())) written.remove_suffix(1);
+      error = where() + "'" + std::string(written) + "': " + (problem.empty() ? "bad arguments" : problem) +
               " (usage: " + command->usage + ")";
       steps_.clear();
       return false;

@@ -79,6 +79,7 @@ TEST(Script, BadLinesNameTheFileLineAndText) {
   const Case cases[] = {
       {"frames 1\njump 3", "test.txt:2: unknown command 'jump'"},
       {"frames", "test.txt:1: 'frames'"},
+      {"   wait  later  ", "test.txt:1: 'wait  later':"},
       {"frames -1", "'frames -1'"},
       {"frames 1.5", "'frames 1.5'"},
       {"frames 2 3", "'frames 2 3'"},
