@@ -1,5 +1,7 @@
-// The living farm: 50 animals wandering on the headless farm, with pairs that the bench itself starts
-// courting and laying, stepped at 1/60 s frames with every hook, routine and physics step.
+// The living farm: 50 catalogue animals (every species in turn, built by their body templates with
+// the farm behaviour installed) wandering on the headless farm over the real physics, with pairs
+// that the bench itself starts courting and laying, stepped at 1/60 s frames with every hook,
+// routine and physics step.
 //   frame_share: one simulated frame as a fraction of a 16.7 ms frame (budget: under 0.10)
 //   sim_speed:   simulated seconds per wall second (goal: at least 100)
 #include <benchmark/benchmark.h>
@@ -12,12 +14,21 @@
 #include "engine/core/scene.h"
 #include "engine/physics/collider.h"
 #include "engine/random/random.h"
+#include "engine/store/store.h"
 #include "engine/time/time.h"
+#include "game/core/animal_body.h"
+#include "game/core/animal_data.h"
+#include "game/core/animal_storage.h"
+#include "game/core/catalogue.h"
+#include "game/core/content_loader.h"
 #include "game/eggs/egg_object.h"
 #include "game/eggs/egg_templates.h"
+#include "game/farm/animal_manager.h"
 #include "game/farm/animal_mating.h"
 #include "game/farm/farm_restrictions.h"
+#include "game/farm/farm_setup.h"
 #include "game/farm/nest_object.h"
+#include "game/scenes/layers.h"
 #include "game/services/parallel_action_system.h"
 
 namespace {
@@ -25,24 +36,27 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
 struct Farm {
+  std::unique_ptr<engine::Store> store = engine::Store::OpenInMemory();
   engine::Scene scene{"BenchFarm"};
+  game::Catalogue& catalogue = game::ContentLoader::SharedCatalogue();
   game::EggTemplates eggTemplates;
+  game::AnimalManager* genetics = nullptr;
   std::vector<game::AnimalMating*> animals;
   std::vector<game::NestObject*> nests;
   std::vector<engine::Ref<game::EggObject>> eggs;
-  std::vector<std::shared_ptr<int>> records;  // stand-in records: the farm only passes them around
   int laid = 0;
-
-  game::AnimalMating::AnimalRecord Record() {
-    records.push_back(std::make_shared<int>(0));
-    return {records.back(), reinterpret_cast<game::AnimalData*>(records.back().get())};
-  }
 
   explicit Farm(int count) {
     engine::ResetTime();
     engine::Random::Seed(42);
+    engine::SetActivePrefs(store.get());
     engine::Scene::SetActive(&scene);
+    game::FarmBehaviourTuning tuning = game::DefaultFarmTuning();
+    tuning.idleTimer = 3.0f;
+    game::InstallFarmBehaviour(catalogue, tuning);
+
     auto* ground = scene.CreateObject("Ground");
+    ground->SetLayer(game::kGroundLayer);
     ground->transform().SetPosition({0, -0.5f, 0});
     ground->AddComponent<engine::BoxCollider>()->size = {40, 1, 40};
     auto* farm = scene.CreateObject("Farm");
@@ -52,6 +66,11 @@ struct Farm {
     b->transform().SetPosition({8, 0, 6});
     auto* restrictions = farm->AddComponent<game::FarmRestrictions>();
     restrictions->SetCorners(&a->transform(), &b->transform());
+    auto* storage = farm->AddComponent<game::AnimalStorage>();
+    catalogue.Fill(*storage);
+    genetics = farm->AddComponent<game::AnimalManager>();
+    genetics->SetStorage(storage);
+    genetics->SetProperties(&game::ContentLoader::SharedProperties());
     scene.CreateObject("Actions")->AddComponent<game::ParallelActionSystem>();
     for (int i = 0; i < 6; ++i) {
       auto* n = scene.CreateObject("Nest");
@@ -59,21 +78,14 @@ struct Farm {
       nests.push_back(n->AddComponent<game::NestObject>());
       nests.back()->Index = i;
     }
-    game::FarmBehaviourTuning tuning;
-    tuning.idleTimer = 3.0f;
+    const auto& species = catalogue.Animals();
     for (int i = 0; i < count; ++i) {
-      auto* root = scene.CreateObject("Animal");
-      root->transform().SetPosition({engine::Random::Range(-7.0f, 7.0f), 0.4f, engine::Random::Range(-5.0f, 5.0f)});
-      auto* model = scene.CreateObject("Body", &root->transform());
-      model->AddComponent<engine::MeshRenderer>();
-      for (const char* leg : {"LegFL", "LegFR", "LegBL", "LegBR"})
-        scene.CreateObject(leg, &model->transform())->AddComponent<engine::MeshRenderer>();
-      game::AnimalMating::Effects effects;
-      effects.heartStream = [](bool) {};
-      effects.popHearts = []() -> engine::Transform* { return nullptr; };
-      game::AddFarmBehaviour(root, tuning, std::move(effects));
+      auto record = std::make_shared<game::AnimalData>(*species[static_cast<std::size_t>(i) % species.size()]);
+      const engine::Vector3 at{engine::Random::Range(-7.0f, 7.0f), 0.0f, engine::Random::Range(-5.0f, 5.0f)};
+      auto* root = scene.Instantiate(*record->BodyPrefab, at, engine::Quaternion{1, 0, 0, 0});
+      root->GetComponent<game::AnimalBody>()->Initialize(*record);
       auto* mating = root->GetComponent<game::AnimalMating>();
-      mating->SetAnimal(Record());
+      mating->SetAnimal(std::move(record));
       root->GetComponent<game::AnimalMoving>()->SetRestrictions(restrictions);
       mating->OnCanMating.Subscribe([this](game::AnimalMating* m) { TryPair(m); });
       mating->OnEggCreated.Subscribe(
@@ -82,7 +94,11 @@ struct Farm {
     }
     scene.RunPendingStarts();
   }
-  ~Farm() { engine::Scene::SetActive(nullptr); }
+  ~Farm() {
+    game::RemoveFarmBehaviour(catalogue);
+    engine::Scene::SetActive(nullptr);
+    engine::SetActivePrefs(nullptr);
+  }
 
   // A small matchmaker in place of the population manager: a free nest and an idle partner.
   void TryPair(game::AnimalMating* leader) {
@@ -99,7 +115,11 @@ struct Farm {
       game::AnimalMating* p = animals[(static_cast<std::size_t>(start) + k) % animals.size()];
       if (p == leader || p->Busy()) continue;
       leader->SetTargetNest(free);
-      leader->SetTargetAnimal(p, [this, leader] { leader->SetAnimalBaby(Record()); });
+      engine::Ref<game::AnimalMating> l = leader, partner = p;
+      leader->SetTargetAnimal(p, [this, l, partner] {
+        if (!l || !partner) return;
+        l->SetAnimalBaby(genetics->MergeAnimals(*l->Animal(), *partner->Animal(), 20, 0, nullptr));
+      });
       p->SetTargetAnimal(leader, {});
       return;
     }
