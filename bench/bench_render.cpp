@@ -1,10 +1,12 @@
-// The renderer on a busy farm frame, offscreen at the phone's 540x960: 50 animals of 10 primitive
-// parts each with their blob shadows, 200 particle sprites, a few name tags, and a HUD's worth of
-// panels, icons and texts.
+// The renderer on a busy farm frame, offscreen at the phone's 540x960, built like the Main scene:
+// a wide grass ground with a meadow inside a fence of posts and rails, trees and nests around it,
+// 50 animals of 10 primitive parts each with their blob shadows (one outlined, as when picked up),
+// 200 particle sprites, name tags, and a HUD's worth of panels, icons and texts.
 //   fps:        frames per second, from the median frame (Render + Present, which waits for the frame)
 //   draw_calls: GL draw calls per frame (instancing should keep this at a few dozen, not hundreds)
 //   allocs_per_frame: C++ heap allocations per steady frame (budget: 0; the driver's own are not seen)
 // The argument is the MSAA sample count, to see what antialiasing costs on this GPU.
+// BENCH_RENDER_PNG=/tmp/farm writes /tmp/farm_msaa<N>.png of the frame after the run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -73,6 +75,57 @@ void AddAnimal(CameraPass& pass, glm::vec3 at, float yaw, glm::vec4 body, glm::v
   pass.shadows.push_back({at, 0.8f, 0.5f});
 }
 
+// Posts about a metre apart with a cap each, and two rails along every side.
+void AddFence(CameraPass& pass, glm::vec2 low, glm::vec2 high) {
+  const glm::vec4 post{0.78f, 0.58f, 0.37f, 1};
+  const glm::vec4 rail{0.89f, 0.70f, 0.48f, 1};
+  const glm::quat none(1, 0, 0, 0);
+  const glm::vec3 corners[] = {{low.x, 0, low.y}, {high.x, 0, low.y}, {high.x, 0, high.y}, {low.x, 0, high.y}};
+  for (int side = 0; side < 4; ++side) {
+    const glm::vec3 from = corners[side];
+    const glm::vec3 to = corners[(side + 1) % 4];
+    const float length = glm::distance(from, to);
+    const int posts = static_cast<int>(std::round(length));
+    for (int i = 0; i < posts; ++i) {
+      const glm::vec3 p = glm::mix(from, to, static_cast<float>(i) / static_cast<float>(posts));
+      pass.meshes.push_back({{Primitive::Cylinder, Shading::Smooth}, Trs(p + glm::vec3(0, 0.38f, 0), none, {0.16f, 0.38f, 0.16f}), post});
+      pass.meshes.push_back({{Primitive::Cone, Shading::Smooth}, Trs(p + glm::vec3(0, 0.82f, 0), none, {0.17f, 0.06f, 0.17f}), post});
+    }
+    const glm::vec3 mid = (from + to) * 0.5f;
+    const glm::quat yaw = glm::angleAxis(side % 2 == 0 ? 0.0f : 1.5707963f, glm::vec3(0, 1, 0));
+    for (float h : {0.3f, 0.6f}) {
+      pass.meshes.push_back({{Primitive::Box, Shading::Flat}, Trs(mid + glm::vec3(0, h, 0), yaw, {length, 0.09f, 0.05f}), rail});
+    }
+  }
+}
+
+// Three nests of twigs along the far fence and round trees outside it, each with its shadow.
+void AddScenery(CameraPass& pass) {
+  const glm::quat none(1, 0, 0, 0);
+  for (float x : {-2.6f, 0.0f, 2.6f}) {
+    const glm::vec3 at{x, 0, 9.0f};
+    pass.meshes.push_back({{Primitive::Cylinder, Shading::Smooth}, Trs(at + glm::vec3(0, 0.06f, 0), none, {0.95f, 0.06f, 0.95f}),
+                           {0.73f, 0.54f, 0.29f, 1}});
+    for (int i = 0; i < 10; ++i) {
+      const float a = 6.2831853f * static_cast<float>(i) / 10.0f;
+      pass.meshes.push_back({{Primitive::Sphere, Shading::Flat},
+                             Trs(at + glm::vec3(0.42f * std::cos(a), 0.13f, 0.42f * std::sin(a)), none, {0.3f, 0.2f, 0.3f}),
+                             {0.89f, 0.75f, 0.47f, 1}});
+    }
+    pass.shadows.push_back({at, 0.65f, 0.35f});
+  }
+  const glm::vec3 trees[] = {{-8.0f, 0, 6.0f}, {8.0f, 0, 3.0f}, {-8.5f, 0, -1.5f}, {8.5f, 0, -4.5f}, {-3.0f, 0, 12.0f}, {3.5f, 0, 12.5f}};
+  for (const glm::vec3& at : trees) {
+    pass.meshes.push_back({{Primitive::Cylinder, Shading::Smooth}, Trs(at + glm::vec3(0, 0.5f, 0), none, {0.3f, 0.5f, 0.3f}),
+                           {0.60f, 0.42f, 0.26f, 1}});
+    pass.meshes.push_back({{Primitive::Sphere, Shading::Flat}, Trs(at + glm::vec3(0, 1.45f, 0), none, {1.5f, 1.35f, 1.5f}),
+                           {0.31f, 0.66f, 0.35f, 1}});
+    pass.meshes.push_back({{Primitive::Sphere, Shading::Flat}, Trs(at + glm::vec3(0.35f, 2.05f, 0.1f), none, {0.9f, 0.85f, 0.9f}),
+                           {0.31f, 0.66f, 0.35f, 1}});
+    pass.shadows.push_back({at, 0.9f, 0.4f});
+  }
+}
+
 struct FarmFrame {
   FramePacket packet;
   std::vector<std::string> names;
@@ -84,8 +137,14 @@ struct FarmFrame {
     pass.view = MakeViewMatrix(eye, LookAlong(glm::vec3(0, 0, 2) - eye));
     pass.projection = MakePerspective(45.0f, static_cast<float>(kWidth) / kHeight, 0.1f, 100.0f);
     pass.clear = glm::vec4(0.62f, 0.82f, 0.96f, 1.0f);
-    pass.meshes.push_back({{Primitive::Box, Shading::Smooth}, Trs({0, -0.1f, 0}, glm::quat(1, 0, 0, 0), {24, 0.2f, 40}),
-                           {0.55f, 0.80f, 0.42f, 1}});
+    const glm::quat none(1, 0, 0, 0);
+    // Grass to the horizon and a lighter meadow a hair above it: two layers over most of the frame.
+    pass.meshes.push_back({{Primitive::Box, Shading::Smooth}, Trs({0, -0.5f, 0}, none, {60, 1, 60}),
+                           {0.49f, 0.76f, 0.42f, 1}});
+    pass.meshes.push_back({{Primitive::Box, Shading::Smooth}, Trs({0, -0.495f, 2}, none, {13, 1, 16}),
+                           {0.57f, 0.83f, 0.48f, 1}});
+    AddFence(pass, {-5.5f, -6.0f}, {5.5f, 10.0f});
+    AddScenery(pass);
     const glm::vec4 palette[] = {{0.98f, 0.85f, 0.9f, 1}, {0.95f, 0.9f, 0.65f, 1}, {0.7f, 0.85f, 0.98f, 1},
                                  {0.8f, 0.95f, 0.8f, 1},  {0.9f, 0.8f, 0.98f, 1}};
     for (int i = 0; i < 50; ++i) {
@@ -93,13 +152,16 @@ struct FarmFrame {
       AddAnimal(pass, at, 3.1f + 0.3f * std::sin(static_cast<float>(i)), palette[i % 5], glm::vec4(glm::vec3(palette[(i + 2) % 5]) * 0.8f, 1.0f),
                 i % 3 == 0 ? Shading::Flat : Shading::Smooth);
     }
+    // The picked-up animal, in the middle of the frame: its parts again, ringed.
+    const auto picked = pass.meshes.end() - 500 + 37 * 10;
+    pass.AddOutline(std::vector<MeshDraw>(picked, picked + 10), {1.0f, 0.88f, 0.4f, 1}, 3.0f);
     for (int i = 0; i < 200; ++i) {
       const float t = static_cast<float>(i);
       pass.billboards.push_back({{std::sin(t * 1.3f) * 5.0f, 0.5f + std::fmod(t * 0.37f, 3.0f), std::cos(t * 0.7f) * 8.0f},
                                  0.3f, {1.0f, 0.5f, 0.6f, 0.9f}, static_cast<SpriteShape>(i % kSpriteShapeCount)});
     }
-    for (int i = 0; i < 8; ++i) names.push_back("Fluffy " + std::to_string(i + 1));
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 15; ++i) names.push_back("Fluffy " + std::to_string(i + 1));
+    for (int i = 0; i < 15; ++i) {
       pass.texts.push_back({{static_cast<float>(i % 5) * 2.2f - 4.4f, 1.8f, static_cast<float>(i / 5) * 1.6f - 5.0f},
                             names[static_cast<std::size_t>(i)], 0.35f, {1, 1, 1, 1}});
     }
@@ -170,6 +232,10 @@ void BM_RenderFarmFrame(benchmark::State& state) {
     seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   const long allocations = g_allocations.load() - allocations_before;
+  // BENCH_RENDER_PNG=prefix keeps a picture of the frame per sample count, to compare looks.
+  if (const char* prefix = std::getenv("BENCH_RENDER_PNG")) {
+    device->SavePng(std::string(prefix) + "_msaa" + std::to_string(state.range(0)) + ".png");
+  }
   std::nth_element(seconds.begin(), seconds.begin() + static_cast<std::ptrdiff_t>(seconds.size() / 2), seconds.end());
   const double median = seconds[seconds.size() / 2];
   state.counters["fps"] = median > 0.0 ? 1.0 / median : 0.0;
