@@ -1,13 +1,7 @@
 #include "game/scenes/main_scene.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/camera.h"
 #include "engine/core/light.h"
@@ -15,7 +9,6 @@
 #include "engine/core/scene.h"
 #include "engine/fx/blob_shadow.h"
 #include "engine/fx/outline.h"
-#include "engine/log/log.h"
 #include "engine/physics/collider.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -27,6 +20,7 @@
 #include "game/core/animal_body.h"
 #include "game/core/animal_storage.h"
 #include "game/core/catalogue.h"
+#include "game/core/content_loader.h"
 #include "game/core/game_config.h"
 #include "game/core/game_properties.h"
 #include "game/core/unlock_fps.h"
@@ -44,43 +38,6 @@ using engine::MeshRenderer;
 using engine::Primitive;
 using engine::Vector2;
 using engine::Vector3;
-
-// ---- content ----------------------------------------------------------------------------------
-
-std::filesystem::path ContentDir() {
-  if (const char* dir = std::getenv("PATCHLINGS_CONTENT_DIR"); dir && *dir) return dir;
-  return std::filesystem::path(PATCHLINGS_SOURCE_DIR) / "content";
-}
-
-nlohmann::json ReadJson(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) {
-    engine::LogError("content", "cannot read " + file.string());
-    return nlohmann::json::object();
-  }
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-  if (j.is_discarded()) {
-    engine::LogError("content", file.string() + " is not valid JSON");
-    return nlohmann::json::object();
-  }
-  return j;
-}
-
-// The content outlives every scene (records point into it), so it is read once per process.
-struct Content {
-  std::unique_ptr<Catalogue> catalogue;
-  GameProperties properties;
-};
-
-Content& LoadedContent() {
-  static Content content = [] {
-    Content c;
-    c.catalogue = Catalogue::FromJson(ReadJson(ContentDir() / "catalogue.json"));
-    c.properties = GameProperties::FromJson(ReadJson(ContentDir() / "tuning.json"));
-    return c;
-  }();
-  return content;
-}
 
 // ---- model helpers ----------------------------------------------------------------------------
 
@@ -321,10 +278,10 @@ void AddSampleHud(MainSceneBuild& b) {
 }  // namespace
 
 void BuildMainScene(engine::Scene& scene) {
-  Content& content = LoadedContent();
   MainSceneBuild build(scene);
-  build.catalogue = content.catalogue.get();
-  build.properties = &content.properties;
+  // The shared content outlives this scene: records, eggs and saves point into it across reloads.
+  build.catalogue = &ContentLoader::SharedCatalogue();
+  build.properties = &ContentLoader::SharedProperties();
 
   AddConfiguration(build);
   AddCatalogue(build);

@@ -27,7 +27,7 @@ struct MainSceneBuild {
   explicit MainSceneBuild(engine::Scene& s) : scene(s) {}
 
   engine::Scene& scene;
-  const Catalogue* catalogue = nullptr;         // null when the content did not load
+  const Catalogue* catalogue = nullptr;         // the shared one; empty when the content did not load
   const GameProperties* properties = nullptr;   // the rarity table
   engine::Camera* camera = nullptr;
   engine::GameObject* ground = nullptr;
