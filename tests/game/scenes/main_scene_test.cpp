@@ -18,6 +18,7 @@
 #include "engine/ui/world_text.h"
 #include "game/core/animal_body.h"
 #include "game/core/animal_storage.h"
+#include "game/core/content_loader.h"
 #include "game/core/game_config.h"
 #include "game/farm/nest_object.h"
 #include "game/scenes/layers.h"
@@ -86,6 +87,33 @@ TEST_F(MainSceneTest, TheFarmIsSeenFromAboveWithEverySpeciesNamed) {
   EXPECT_NE(scene.FindComponent<engine::Button>(), nullptr);
   EXPECT_NE(scene.FindComponent<engine::Slider>(), nullptr);
   EXPECT_NE(scene.FindComponent<engine::Text>(), nullptr);
+}
+
+// Records, eggs and saves point at species templates, so a reloaded farm must hand out the very same
+// ones: the process's shared content, not a fresh copy per scene.
+TEST_F(MainSceneTest, ReloadingTheFarmKeepsTheSharedSpecies) {
+  auto species = [] {
+    std::vector<const game::AnimalData*> out;
+    auto* storage = engine::SceneManager::Active()->FindComponent<game::AnimalStorage>();
+    if (storage == nullptr) return out;
+    for (const auto& data : storage->Data()) out.push_back(data.get());
+    return out;
+  };
+  ASSERT_TRUE(engine::SceneManager::Load(game::kMainScene));
+  engine::SceneManager::Frame(1.0f / 60.0f);
+  const std::vector<const game::AnimalData*> first = species();
+  ASSERT_FALSE(first.empty());
+
+  engine::SceneManager::Unload();
+  ASSERT_TRUE(engine::SceneManager::Load(game::kMainScene));
+  engine::SceneManager::Frame(1.0f / 60.0f);
+  EXPECT_EQ(species(), first);
+
+  std::vector<const game::AnimalData*> shared;
+  for (const auto& data : game::ContentLoader::SharedCatalogue().Animals()) shared.push_back(data.get());
+  EXPECT_EQ(first, shared);
+  ASSERT_NE(game::GameConfig::instance, nullptr);
+  EXPECT_EQ(game::GameConfig::instance->Properties(), &game::ContentLoader::SharedProperties());
 }
 
 }  // namespace
