@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <string>
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/shape_overlap.h"
 
 // Two Bullet worlds side by side:
 //  - the dynamics world simulates: one rigid body per Rigidbody (a compound of its solid colliders)
@@ -184,15 +184,6 @@ struct PhysicsWorld::Impl {
     }
   };
 
-  struct TouchCallback : btCollisionWorld::ContactResultCallback {
-    bool touched = false;
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
-                             const btCollisionObjectWrapper*, int, int) override {
-      if (cp.getDistance() <= kTouchSlack) touched = true;
-      return 0;
-    }
-  };
-
   // Declaration order is teardown order in reverse: worlds go before what they use.
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
@@ -221,9 +212,6 @@ struct PhysicsWorld::Impl {
   // Reused by every query so a steady stream of them allocates nothing.
   std::vector<RawHit> rawHits;
   std::vector<const btDbvtNode*> stack;
-  btCollisionObject probe;
-  std::optional<btBoxShape> probeBox;
-  std::optional<btSphereShape> probeSphere;
 
   ~Impl() {
     for (auto& b : bodies)
@@ -494,12 +482,54 @@ struct PhysicsWorld::Impl {
     }
   }
 
-  int Overlap(const btCollisionShape& shape, const btTransform& pose, std::uint32_t mask, std::vector<Collider*>& out) {
-    probe.setCollisionShape(const_cast<btCollisionShape*>(&shape));
-    probe.setWorldTransform(pose);
-    btVector3 lo, hi;
-    shape.getAabb(pose, lo, hi);
-    const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+  // The probe of an overlap query.
+  struct QueryShape {
+    bool isBox = true;
+    OrientedBox box;
+    SphereShape sphere;
+  };
+
+  static bool Touches(const QueryShape& q, const Col& c) {
+    const btTransform& pose = c.probe.getWorldTransform();
+    const btMatrix3x3& basis = pose.getBasis();
+    const Vector3 at = FromBt(pose.getOrigin());
+    switch (c.kind) {
+      case Kind::Box: {
+        OrientedBox box;
+        box.center = at;
+        for (int i = 0; i < 3; ++i) box.axes[i] = FromBt(basis.getColumn(i));
+        box.half = FromBt(static_cast<const btBoxShape&>(*c.shape).getHalfExtentsWithMargin());
+        return q.isBox ? ShapesTouch(q.box, box, kTouchSlack) : ShapesTouch(box, q.sphere, kTouchSlack);
+      }
+      case Kind::Sphere: {
+        const SphereShape sphere{at, static_cast<const btSphereShape&>(*c.shape).getRadius()};
+        return q.isBox ? ShapesTouch(q.box, sphere, kTouchSlack) : ShapesTouch(q.sphere, sphere, kTouchSlack);
+      }
+      case Kind::Capsule: {
+        const auto& shape = static_cast<const btCapsuleShape&>(*c.shape);
+        const Vector3 along = FromBt(basis.getColumn(shape.getUpAxis())) * shape.getHalfHeight();
+        const CapsuleShape capsule{at - along, at + along, shape.getRadius()};
+        return q.isBox ? ShapesTouch(q.box, capsule, kTouchSlack) : ShapesTouch(q.sphere, capsule, kTouchSlack);
+      }
+    }
+    return false;
+  }
+
+  // The broadphase tree narrows the search to colliders whose bounds meet the probe's; each of
+  // those gets an exact test.
+  int Overlap(const QueryShape& q, std::uint32_t mask, std::vector<Collider*>& out) {
+    Vector3 reach;
+    Vector3 middle;
+    if (q.isBox) {
+      middle = q.box.center;
+      reach = glm::abs(q.box.axes[0]) * q.box.half.x + glm::abs(q.box.axes[1]) * q.box.half.y +
+              glm::abs(q.box.axes[2]) * q.box.half.z;
+    } else {
+      middle = q.sphere.center;
+      reach = Vector3(q.sphere.radius);
+    }
+    reach += Vector3(kTouchSlack);
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(ToBt(middle - reach), ToBt(middle + reach));
     // Our own walk of the broadphase tree: Bullet's box query allocates its stack on every call.
     for (const btDbvt& tree : queryBroadphase->m_sets) {
       if (!tree.m_root) continue;
@@ -517,10 +547,7 @@ struct PhysicsWorld::Impl {
         auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
         auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
         Col* c = static_cast<Col*>(obj->getUserPointer());
-        if (!(c->layerBit & mask)) continue;
-        TouchCallback touch;
-        query->contactPairTest(&probe, obj, touch);
-        if (touch.touched) out.push_back(c->collider);
+        if ((c->layerBit & mask) && Touches(q, *c)) out.push_back(c->collider);
       }
     }
     return static_cast<int>(out.size());
@@ -624,8 +651,10 @@ int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, std::uint32
     return 0;
   }
   w.Sync();
-  w.probeSphere.emplace(std::max(radius, kMinExtent));
-  return w.Overlap(*w.probeSphere, btTransform(btQuaternion::getIdentity(), ToBt(center)), layerMask, out);
+  Impl::QueryShape q;
+  q.isBox = false;
+  q.sphere = {center, std::max(radius, kMinExtent)};
+  return w.Overlap(q, layerMask, out);
 }
 
 int PhysicsWorld::OverlapBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
@@ -639,10 +668,11 @@ int PhysicsWorld::OverlapBox(const Vector3& center, const Vector3& halfExtents, 
     return 0;
   }
   w.Sync();
-  const Vector3 half = glm::max(glm::abs(halfExtents), Vector3(kMinExtent));
-  w.probeBox.emplace(ToBt(half));
-  w.probeBox->setMargin(std::min(0.04f, 0.5f * std::min({half.x, half.y, half.z})));
-  return w.Overlap(*w.probeBox, btTransform(ToBt(glm::normalize(orientation)), ToBt(center)), layerMask, out);
+  Impl::QueryShape q;
+  q.box.center = center;
+  q.box.axes = glm::mat3_cast(glm::normalize(orientation));
+  q.box.half = glm::max(glm::abs(halfExtents), Vector3(kMinExtent));
+  return w.Overlap(q, layerMask, out);
 }
 
 void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {

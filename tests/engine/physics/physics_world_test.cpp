@@ -206,6 +206,51 @@ TEST_F(Physics, SphereAndOrientedBoxOverlapsHonourMasksAndFindTriggers) {
   EXPECT_EQ(Names(overlaps), std::vector<std::string>{"diagonal-other-layer"});
 }
 
+TEST_F(Physics, OverlapsAreExactForProbesDeepInsideAndForScaledTurnedShapes) {
+  // The farm's crowding probe sits well inside the animal's own body box.
+  GameObject* animal = scene().CreateObject("animal");
+  animal->transform().SetPosition({3, 0, 0});
+  animal->AddComponent<Rigidbody>()->freezeRotation = true;
+  auto* body = animal->AddComponent<BoxCollider>();
+  body->size = {0.8f, 0.8f, 0.9f};
+  body->center = {0, 0.4f, 0};
+  world().OverlapBox({3, 0.4f, 0}, {0.1f, 0.1f, 0.1f}, Quaternion(1, 0, 0, 0), kAll, overlaps);
+  ASSERT_EQ(overlaps.size(), 1u);
+  EXPECT_EQ(overlaps[0]->hitObject(), animal);
+
+  // A capsule along x, stretched to reach 1 from its centre, 0.25 thick.
+  GameObject* log = scene().CreateObject("log");
+  log->transform().SetPosition({0, 0, 10});
+  log->transform().SetLocalScale({2, 1, 1});
+  auto* cc = log->AddComponent<engine::CapsuleCollider>();
+  cc->radius = 0.25f;
+  cc->height = 1.0f;
+  cc->direction = 0;
+  const Quaternion none{1, 0, 0, 0};
+  const Quaternion onCorner = engine::math::AngleAxis(45.0f, {0, 0, 1});
+  struct Case {
+    const char* what;
+    bool box;
+    Vector3 center;
+    float size;  // half extent or radius
+    Quaternion rotation;
+    std::size_t found;
+  };
+  const Case cases[] = {
+      {"sphere past the end", false, {1.2f, 0, 10}, 0.15f, none, 0},
+      {"sphere at the end", false, {1.2f, 0, 10}, 0.25f, none, 1},
+      {"flat box above", true, {0, 0.4f, 10}, 0.12f, none, 0},
+      {"box on its corner above", true, {0, 0.4f, 10}, 0.12f, onCorner, 1},
+  };
+  for (const Case& c : cases) {
+    if (c.box)
+      world().OverlapBox(c.center, Vector3(c.size), c.rotation, kAll, overlaps);
+    else
+      world().OverlapSphere(c.center, c.size, kAll, overlaps);
+    EXPECT_EQ(overlaps.size(), c.found) << c.what;
+  }
+}
+
 TEST_F(Physics, GravityAndVelocityAreWrittenBeforeAStepAndReadBackAfter) {
   GameObject* falling = Ball("falling", {0, 100, 0}, 0.5f);
   auto* fb = falling->AddComponent<Rigidbody>();
