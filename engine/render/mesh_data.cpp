@@ -14,8 +14,19 @@ struct Tessellation {
   int rings;     // from pole to pole (spheres and capsules)
 };
 
-Tessellation TessellationFor(Shading shading) {
-  return shading == Shading::Smooth ? Tessellation{24, 14} : Tessellation{12, 8};
+// Per level of detail; the flat ones start coarse on purpose (the facets are the look) and bottom
+// out a level early. Segments stay multiples of four so every level keeps the full width on x and
+// z, and rings at least half the segments so the outline from the side is as round as from above.
+constexpr Tessellation kSmoothLevels[kMeshDetailLevels] = {{24, 14}, {16, 10}, {12, 8}, {8, 4}};
+constexpr Tessellation kFlatLevels[kMeshDetailLevels] = {{12, 8}, {8, 4}, {4, 2}, {4, 2}};
+
+Tessellation TessellationFor(Shading shading, int detail) {
+  return shading == Shading::Smooth ? kSmoothLevels[detail] : kFlatLevels[detail];
+}
+
+// A polygon of `segments` sides in a circle of `radius` pixels misses the circle by this much.
+float Sagitta(int segments, float radius) {
+  return radius * (1.0f - std::cos(kPi / static_cast<float>(segments)));
 }
 
 std::uint16_t AddVertex(MeshData& mesh, glm::vec3 position, glm::vec3 normal) {
@@ -221,8 +232,22 @@ void AddOutlineNormals(MeshData& mesh) {
 
 }  // namespace
 
-MeshData BuildMesh(MeshId id) {
-  const Tessellation t = TessellationFor(id.shading);
+int DetailForPixelRadius(MeshId id, float pixel_radius) {
+  if (id.primitive == Primitive::Box || id.primitive == Primitive::Quad || !(pixel_radius < 1e6f)) {
+    return 0;
+  }
+  const Tessellation* levels = id.shading == Shading::Smooth ? kSmoothLevels : kFlatLevels;
+  // Half a pixel off the circle hides under antialiasing; a part big enough to show its facets
+  // keeps the full mesh, so faceted parts keep their look.
+  int detail = 0;
+  while (detail + 1 < kMeshDetailLevels && Sagitta(levels[detail + 1].segments, pixel_radius) <= 0.5f) {
+    ++detail;
+  }
+  return detail;
+}
+
+MeshData BuildMesh(MeshId id, int detail) {
+  const Tessellation t = TessellationFor(id.shading, std::clamp(detail, 0, kMeshDetailLevels - 1));
   MeshData mesh;
   switch (id.primitive) {
     case Primitive::Box:

@@ -26,8 +26,17 @@ struct MeshData {
   std::vector<std::uint16_t> indices;
 };
 
-// The unit-sized mesh of `id` (sizes in frame_packet.h). Flat meshes repeat each corner per face
-// so every triangle carries its face normal, and are tessellated more coarsely, for the faceted look.
-MeshData BuildMesh(MeshId id);
+// Round primitives come in levels of detail: 0 is the full mesh, each later level has fewer segments
+// around (and rings along) the body. Boxes and quads are the same at every level.
+inline constexpr int kMeshDetailLevels = 4;
+
+// The unit-sized mesh of `id` (sizes in frame_packet.h) at `detail` (clamped to the levels). Flat
+// meshes repeat each corner per face so every triangle carries its face normal, and are tessellated
+// more coarsely, for the faceted look.
+MeshData BuildMesh(MeshId id, int detail = 0);
+
+// The coarsest level of `id` whose outline stays within half a pixel of the full mesh's for a part
+// `pixel_radius` pixels in radius on screen, so a small part costs few vertices and looks the same.
+int DetailForPixelRadius(MeshId id, float pixel_radius);
 
 }  // namespace engine::render

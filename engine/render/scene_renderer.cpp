@@ -66,9 +66,10 @@ bool SceneRenderer::Init() {
   glGenBuffers(1, &instance_buffer_);
   for (int p = 0; p < kPrimitiveCount; ++p) {
     for (int s = 0; s < 2; ++s) {
+     for (int detail = 0; detail < kMeshDetailLevels; ++detail) {
       const MeshId id{static_cast<Primitive>(p), static_cast<Shading>(s)};
-      const MeshData data = BuildMesh(id);
-      GpuMesh& mesh = meshes_[static_cast<std::size_t>(id.Index())];
+      const MeshData data = BuildMesh(id, detail);
+      GpuMesh& mesh = meshes_[static_cast<std::size_t>(id.Index() * kMeshDetailLevels + detail)];
       glGenVertexArrays(1, &mesh.vao);
       glBindVertexArray(mesh.vao);
       glGenBuffers(1, &mesh.vertices);
@@ -92,6 +93,7 @@ bool SceneRenderer::Init() {
         glVertexAttribDivisor(a, 1);
       }
       PointInstances(mesh.vao, 0);
+     }
     }
   }
 
@@ -179,6 +181,20 @@ bool SceneRenderer::Valid(MeshId id) {
   return false;
 }
 
+int SceneRenderer::GroupOf(const MeshDraw& draw) const {
+  // The part's radius around its axis on screen, from its centre's distance.
+  const glm::mat4& m = draw.model;
+  float radius = std::max(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[2])));
+  if (draw.mesh.primitive == Primitive::Sphere) {
+    radius = std::max(radius, glm::length(glm::vec3(m[1])));
+  }
+  const float w = (view_projection_ * m[3]).w;
+  // Near or behind the camera, and with no perspective to go by, the full mesh is always right.
+  const float pixels = w > 1e-3f ? 0.5f * radius * pixels_per_unit_ / w : 1e9f;
+  const int detail = DetailForPixelRadius(draw.mesh, pixels);
+  return (draw.mesh.Index() * kMeshDetailLevels + detail) * 2 + (IsMirror(m) ? 1 : 0);
+}
+
 void SceneRenderer::PointInstances(GLuint vao, std::uint32_t first) const {
   glBindVertexArray(vao);
   glBindBuffer(GL_ARRAY_BUFFER, instance_buffer_);
@@ -222,20 +238,26 @@ int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float p
   outlines_.clear();
 
   view_mirrored_ = IsMirror(pass.view);
+  view_projection_ = pass.projection * pass.view;
+  // Pixels per world unit at clip w of 1, along the sharper of the two screen axes.
+  pixels_per_unit_ = std::max(std::abs(pass.projection[0][0]) * viewport_size.x,
+                              std::abs(pass.projection[1][1]) * viewport_size.y) * 0.5f;
 
-  // Opaque meshes grouped by mesh id (and mirroring): one instanced draw per group.
-  constexpr int kGroups = kMeshCount * 2;
-  auto group_of = [](const MeshDraw& draw) { return draw.mesh.Index() * 2 + (IsMirror(draw.model) ? 1 : 0); };
+  // Opaque meshes grouped by mesh id, level of detail and mirroring: one instanced draw per group.
+  constexpr int kGroups = kMeshCount * kMeshDetailLevels * 2;
+  auto group_of = [this](const MeshDraw& draw) { return GroupOf(draw); };
   std::array<std::uint32_t, kGroups> counts{};
   order_.clear();  // blended ones: (view depth, index)
+  groups_.resize(pass.meshes.size());
   for (std::size_t i = 0; i < pass.meshes.size(); ++i) {
     const MeshDraw& draw = pass.meshes[i];
     if (!Valid(draw.mesh)) continue;
+    groups_[i] = static_cast<std::uint16_t>(group_of(draw));
     if (draw.color.a < kOpaqueAlpha) {
       const float depth = (pass.view * draw.model[3]).z;
       order_.emplace_back(depth, static_cast<std::uint32_t>(i));
     } else {
-      ++counts[static_cast<std::size_t>(group_of(draw))];
+      ++counts[groups_[i]];
     }
   }
   std::array<std::uint32_t, kGroups> cursor{};
@@ -249,9 +271,10 @@ int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float p
   }
   const auto opaque_batches = static_cast<std::uint32_t>(batches_.size());
   instances_.resize(total);
-  for (const MeshDraw& draw : pass.meshes) {
+  for (std::size_t i = 0; i < pass.meshes.size(); ++i) {
+    const MeshDraw& draw = pass.meshes[i];
     if (draw.color.a < kOpaqueAlpha || !Valid(draw.mesh)) continue;
-    instances_[cursor[static_cast<std::size_t>(group_of(draw))]++] = {draw.model, draw.color};
+    instances_[cursor[groups_[i]]++] = {draw.model, draw.color};
   }
 
   // Blended meshes far to near (view space looks down -z, so the most negative z comes first),
@@ -260,8 +283,8 @@ int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float p
   const auto blended_first = static_cast<std::uint32_t>(batches_.size());
   for (const auto& [depth, index] : order_) {
     const MeshDraw& draw = pass.meshes[index];
-    const int mesh = draw.mesh.Index();
-    const bool mirrored = IsMirror(draw.model);
+    const int mesh = groups_[index] / 2;
+    const bool mirrored = groups_[index] % 2 == 1;
     if (batches_.size() > blended_first && batches_.back().mesh == mesh && batches_.back().mirrored == mirrored) {
       ++batches_.back().count;
     } else {
@@ -281,18 +304,23 @@ int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float p
       continue;
     }
     const auto first_batch = static_cast<std::uint32_t>(batches_.size());
-    for (int g = 0; g < kGroups; ++g) {
-      const auto start = static_cast<std::uint32_t>(instances_.size());
-      for (std::uint32_t p = outline.firstPart; p < outline.firstPart + outline.partCount; ++p) {
-        const MeshDraw& part = pass.outlineParts[p];
-        if (Valid(part.mesh) && group_of(part) == g) {
-          instances_.push_back({part.model, part.color});
-        }
+    // The parts pick their level of detail as the meshes do, so the shell hugs what was drawn.
+    part_order_.clear();
+    for (std::uint32_t p = outline.firstPart; p < outline.firstPart + outline.partCount; ++p) {
+      if (Valid(pass.outlineParts[p].mesh)) {
+        part_order_.emplace_back(static_cast<std::uint16_t>(group_of(pass.outlineParts[p])), p);
       }
-      const auto count = static_cast<std::uint32_t>(instances_.size()) - start;
-      if (count > 0) {
-        batches_.push_back({g / 2, g % 2 == 1, start, count});
+    }
+    std::sort(part_order_.begin(), part_order_.end());
+    for (const auto& [group, p] : part_order_) {
+      const MeshDraw& part = pass.outlineParts[p];
+      if (batches_.size() > first_batch && batches_.back().mesh == group / 2 &&
+          batches_.back().mirrored == (group % 2 == 1)) {
+        ++batches_.back().count;
+      } else {
+        batches_.push_back({group / 2, group % 2 == 1, static_cast<std::uint32_t>(instances_.size()), 1});
       }
+      instances_.push_back({part.model, part.color});
     }
     outlines_.push_back({first_batch, static_cast<std::uint32_t>(batches_.size()) - first_batch, outline.color,
                          outline.width * pixel_scale});
@@ -302,7 +330,7 @@ int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float p
     Upload(instance_buffer_, instance_capacity_, instances_.data(), instances_.size() * sizeof(Instance));
   }
 
-  const glm::mat4 view_projection = pass.projection * pass.view;
+  const glm::mat4& view_projection = view_projection_;
   const glm::vec3 camera = glm::vec3(glm::inverse(pass.view)[3]);
   glm::vec3 to_light = -pass.lights.sun.direction;
   to_light = glm::length(to_light) > 1e-6f ? glm::normalize(to_light) : glm::vec3(0.0f, 1.0f, 0.0f);

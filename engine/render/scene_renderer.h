@@ -13,6 +13,7 @@
 
 #include "engine/render/frame_packet.h"
 #include "engine/render/gl.h"
+#include "engine/render/mesh_data.h"
 #include "engine/render/shader_program.h"
 
 namespace engine::render {
@@ -47,7 +48,7 @@ class SceneRenderer {
   // A run of instances of one mesh in instances_. Mirrored models (negative determinant, e.g. a
   // left ear made from a right one by scaling x by -1) wind the other way and get their own runs.
   struct Batch {
-    int mesh;
+    int mesh;  // index into meshes_: MeshId::Index() * kMeshDetailLevels + detail
     bool mirrored;
     std::uint32_t first;
     std::uint32_t count;
@@ -69,6 +70,8 @@ class SceneRenderer {
   bool Init();
   // False for a MeshId outside the enums (logged once per device).
   bool Valid(MeshId id);
+  // The batch group of a draw: its mesh, the level of detail its size on screen needs, mirroring.
+  int GroupOf(const MeshDraw& draw) const;
   void PointInstances(GLuint vao, std::uint32_t first) const;
   // Uploads `bytes` to `buffer`, growing its store when needed.
   static void Upload(GLuint buffer, std::size_t& capacity, const void* data, std::size_t bytes);
@@ -78,7 +81,7 @@ class SceneRenderer {
   std::unique_ptr<ShaderProgram> outline_program_;
   std::unique_ptr<ShaderProgram> shadow_program_;
   std::unique_ptr<ShaderProgram> billboard_program_;
-  std::array<GpuMesh, kMeshCount> meshes_{};
+  std::array<GpuMesh, kMeshCount * kMeshDetailLevels> meshes_{};
   GLuint instance_buffer_ = 0;
   std::size_t instance_capacity_ = 0;
   GLuint corner_buffer_ = 0;  // a unit square for shadows and billboards
@@ -90,14 +93,18 @@ class SceneRenderer {
   std::size_t billboard_capacity_ = 0;
   GLuint sprites_ = 0;  // one layer per SpriteShape
   bool view_mirrored_ = false;  // the pass's view matrix flips handedness
+  glm::mat4 view_projection_{1.0f};
+  float pixels_per_unit_ = 0.0f;  // at clip w of 1, for the level-of-detail choice
   bool warned_bad_mesh_ = false;
   bool warned_bad_outline_ = false;
 
   // Scratch, kept between frames.
   std::vector<Instance> instances_;
+  std::vector<std::uint16_t> groups_;  // GroupOf each of the pass's meshes
   std::vector<Batch> batches_;
   std::vector<OutlineBatches> outlines_;
   std::vector<std::pair<float, std::uint32_t>> order_;
+  std::vector<std::pair<std::uint16_t, std::uint32_t>> part_order_;  // an outline's (group, part)
   std::vector<ShadowInstance> shadow_instances_;
   std::vector<BillboardInstance> billboard_instances_;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 namespace {
@@ -35,18 +37,20 @@ TEST(MeshData, PrimitivesHaveTheirUnitSizes) {
   };
   for (const Case& c : cases) {
     for (Shading s : {Shading::Smooth, Shading::Flat}) {
+     for (int detail = 0; detail < kMeshDetailLevels; ++detail) {
       const MeshId id{c.primitive, s};
-      const MeshData mesh = BuildMesh(id);
-      ASSERT_FALSE(mesh.indices.empty()) << Name(id);
+      const MeshData mesh = BuildMesh(id, detail);
+      ASSERT_FALSE(mesh.indices.empty()) << Name(id) << " level " << detail;
       glm::vec3 lo(1e9f), hi(-1e9f);
       for (const MeshVertex& v : mesh.vertices) {
         lo = glm::min(lo, v.position);
         hi = glm::max(hi, v.position);
       }
       for (int k = 0; k < 3; ++k) {
-        EXPECT_NEAR(lo[k], c.min[k], 1e-4f) << Name(id) << " axis " << k;
-        EXPECT_NEAR(hi[k], c.max[k], 1e-4f) << Name(id) << " axis " << k;
+        EXPECT_NEAR(lo[k], c.min[k], 1e-4f) << Name(id) << " level " << detail << " axis " << k;
+        EXPECT_NEAR(hi[k], c.max[k], 1e-4f) << Name(id) << " level " << detail << " axis " << k;
       }
+     }
     }
   }
   // The cone's apex is up: its top is a single point on the axis.
@@ -61,7 +65,9 @@ TEST(MeshData, PrimitivesHaveTheirUnitSizes) {
 // eat it; the shapes are convex around the origin, so outward means away from the origin.
 TEST(MeshData, TrianglesFaceOutwardsWithUnitNormals) {
   for (MeshId id : AllMeshes()) {
-    const MeshData mesh = BuildMesh(id);
+   for (int detail = 0; detail < kMeshDetailLevels; ++detail) {
+    SCOPED_TRACE("level " + std::to_string(detail));
+    const MeshData mesh = BuildMesh(id, detail);
     ASSERT_EQ(mesh.indices.size() % 3, 0u) << Name(id);
     for (std::size_t i = 0; i < mesh.indices.size(); i += 3) {
       const glm::vec3 a = mesh.vertices[mesh.indices[i]].position;
@@ -79,7 +85,53 @@ TEST(MeshData, TrianglesFaceOutwardsWithUnitNormals) {
       ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-4f) << Name(id);
       ASSERT_NEAR(glm::length(v.outline), 1.0f, 1e-4f) << Name(id);
     }
+   }
   }
+}
+
+// The widest gap, in pixels, between a mesh's rim (its vertices furthest from the y axis) and a true
+// circle of `pixel_radius`, measured at the middle of each rim edge.
+float RimGapInPixels(const MeshData& mesh, float pixel_radius) {
+  auto around = [](glm::vec3 p) { return glm::length(glm::vec2(p.x, p.z)); };
+  float gap = 0.0f;
+  for (std::size_t i = 0; i < mesh.indices.size(); i += 3) {
+    for (int e = 0; e < 3; ++e) {
+      const glm::vec3 a = mesh.vertices[mesh.indices[i + e]].position;
+      const glm::vec3 b = mesh.vertices[mesh.indices[i + (e + 1) % 3]].position;
+      if (around(a) > 0.4999f && around(b) > 0.4999f && a != b) {
+        gap = std::max(gap, (0.5f - around((a + b) * 0.5f)) * 2.0f * pixel_radius);
+      }
+    }
+  }
+  return gap;
+}
+
+// Small parts draw coarser meshes, but never so coarse that their outline visibly leaves the circle
+// the full mesh draws, and boxes and quads have nothing to drop.
+TEST(MeshData, DetailDropsWithSizeOnScreenWithinHalfAPixel) {
+  for (MeshId id : AllMeshes()) {
+    int previous = kMeshDetailLevels;
+    for (float radius : {0.5f, 2.0f, 3.0f, 5.0f, 8.0f, 12.0f, 20.0f, 30.0f, 60.0f, 200.0f, 5000.0f}) {
+      const int detail = DetailForPixelRadius(id, radius);
+      ASSERT_GE(detail, 0);
+      ASSERT_LT(detail, kMeshDetailLevels);
+      if (id.primitive == Primitive::Box || id.primitive == Primitive::Quad) {
+        EXPECT_EQ(detail, 0) << Name(id);
+        continue;
+      }
+      EXPECT_LE(detail, previous) << Name(id) << " gets finer as it grows, at " << radius << " px";
+      previous = detail;
+      if (detail > 0) {
+        EXPECT_LE(RimGapInPixels(BuildMesh(id, detail), radius), 0.5f + 1e-3f) << Name(id) << " at " << radius << " px";
+      }
+    }
+    EXPECT_EQ(DetailForPixelRadius(id, 5000.0f), 0) << Name(id) << ": big parts keep the full mesh";
+  }
+  // The point of it: an eye a few pixels wide costs a fraction of a body's vertices.
+  const MeshId sphere{Primitive::Sphere, Shading::Smooth};
+  EXPECT_LT(BuildMesh(sphere, DetailForPixelRadius(sphere, 3.0f)).vertices.size() * 5,
+            BuildMesh(sphere).vertices.size());
+  EXPECT_EQ(DetailForPixelRadius(sphere, std::numeric_limits<float>::infinity()), 0);
 }
 
 TEST(MeshData, FlatMeshesCarryFaceNormalsAndSmoothSpheresDoNot) {
