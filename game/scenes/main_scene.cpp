@@ -97,8 +97,8 @@ void AddLight(MainSceneBuild& b) {
   object->transform().SetRotation(engine::math::Euler(55.0f, 25.0f, 0.0f));
   auto* light = object->AddComponent<engine::DirectionalLight>();
   light->color = Color(1.0f, 0.96f, 0.88f);
-  light->intensity = 0.95f;
-  light->skyColor = Color(0.62f, 0.70f, 0.82f);
+  light->intensity = 0.8f;
+  light->skyColor = Color(0.52f, 0.58f, 0.68f);
   light->groundColor = Color(0.45f, 0.42f, 0.33f);
 }
 
@@ -190,8 +190,8 @@ void AddSpeciesRow(MainSceneBuild& b) {
   const auto& species = b.catalogue->Animals();
   // Three to a row across the farm (room for their names), rows from the nests towards the camera.
   constexpr int kPerRow = 3;
-  constexpr float kSpacingX = 2.5f, kSpacingZ = 1.45f;
-  const float startZ = kFarmHalfDepth - 2.4f;
+  constexpr float kSpacingX = 2.5f, kSpacingZ = 1.65f;
+  const float startZ = kFarmHalfDepth - 2.2f;
   for (std::size_t i = 0; i < species.size(); ++i) {
     const AnimalData& data = *species[i];
     if (!data.BodyPrefab) continue;
