@@ -120,6 +120,8 @@ struct PhysicsWorld::Impl {
     bool moved = false;    // moved by code since the previous sync
     int layer = -1;
     std::uint32_t layerBit = 0;
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // world bounds of the probe, kept for overlap queries
+    bool rayStale = false;               // the query broadphase still has its old bounds
   };
 
   struct Body {
@@ -131,6 +133,11 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btRigidBody> body;
     bool inWorld = false;
     bool dirty = true;  // rebuild before the next step or query
+    // A body that cannot turn and has one solid collider is simulated as that collider's shape
+    // placed at the collider: the same motion without a compound to walk in every contact test.
+    // offset is where the simulated shape sits relative to the object's pivot.
+    bool direct = false;
+    btTransform offset = btTransform::getIdentity();
     std::uint32_t version = 0;
     Vector3 lastVelocity{0.0f};
     float mass = 0.0f;
@@ -211,7 +218,7 @@ struct PhysicsWorld::Impl {
 
   // Reused by every query so a steady stream of them allocates nothing.
   std::vector<RawHit> rawHits;
-  std::vector<const btDbvtNode*> stack;
+  bool raysStale = false;
 
   ~Impl() {
     for (auto& b : bodies)
@@ -246,7 +253,6 @@ struct PhysicsWorld::Impl {
     queryBroadphase = std::make_unique<btDbvtBroadphase>();
     query = std::make_unique<btCollisionWorld>(queryDispatcher.get(), queryBroadphase.get(), config.get());
     rawHits.reserve(32);
-    stack.reserve(64);
   }
 
   static std::uint32_t LayerBit(const GameObject& o) {
@@ -315,12 +321,30 @@ struct PhysicsWorld::Impl {
     c.probe.setCollisionShape(c.shape.get());
     c.probe.setWorldTransform(ColliderPose(*c.collider));
     query->addCollisionObject(&c.probe, kProbeGroup, kProbeMask);
+    Bound(c);
+    c.rayStale = false;
     if (!c.body) AddFixed(c);
   }
 
+  // Overlaps read the bounds kept here; ray casts need the query broadphase, which is only brought
+  // up to date when a ray is cast: animals move every frame and rays are rare.
   void PlaceProbe(Col& c, const btTransform& pose) {
     c.probe.setWorldTransform(pose);
-    query->updateSingleAabb(&c.probe);
+    Bound(c);
+    c.rayStale = true;
+    raysStale = true;
+  }
+
+  static void Bound(Col& c) { c.shape->getAabb(c.probe.getWorldTransform(), c.lo, c.hi); }
+
+  void RefreshRayBounds() {
+    if (!raysStale) return;
+    raysStale = false;
+    for (auto& c : cols)
+      if (c->rayStale) {
+        c->rayStale = false;
+        query->updateSingleAabb(&c->probe);
+      }
   }
 
   void Rebuild(Body& b) {
@@ -341,6 +365,13 @@ struct PhysicsWorld::Impl {
     const bool solid = b.compound->getNumChildShapes() > 0;
     if (!solid && !b.standIn) b.standIn = std::make_unique<btSphereShape>(0.05f);
     btCollisionShape* shape = solid ? static_cast<btCollisionShape*>(b.compound.get()) : b.standIn.get();
+    b.direct = rb.freezeRotation && !rb.isKinematic && b.compound->getNumChildShapes() == 1;
+    b.offset = btTransform::getIdentity();
+    if (b.direct) {
+      for (Col* c : b.cols)
+        if (c->child == 0) b.offset = c->local;
+      shape = b.compound->getChildShape(0);
+    }
 
     b.mass = rb.mass;
     b.kinematic = rb.isKinematic;
@@ -359,7 +390,7 @@ struct PhysicsWorld::Impl {
     btVector3 inertia(0, 0, 0);
     if (mass > 0.0f && !b.freeze) shape->calculateLocalInertia(mass, inertia);
     btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
-    info.m_startWorldTransform = pose;
+    info.m_startWorldTransform = pose * b.offset;
     b.body = std::make_unique<btRigidBody>(info);
     btRigidBody& body = *b.body;
     body.setUserIndex(b.layer >= 0 && b.layer <= 31 ? b.layer : -1);
@@ -439,9 +470,9 @@ struct PhysicsWorld::Impl {
       if (bodyMoved) {
         b.version = t.version();
         // A kinematic body's velocity comes from how far it was moved over the step.
-        body.setWorldTransform(pose);
+        body.setWorldTransform(pose * b.offset);
         if (!b.kinematic) {
-          body.setInterpolationWorldTransform(pose);
+          body.setInterpolationWorldTransform(pose * b.offset);
           body.activate(true);
         }
       }
@@ -454,10 +485,15 @@ struct PhysicsWorld::Impl {
         if (SameTransform(local, c->local)) continue;  // moved along with the body
         c->local = local;
         b.compound->updateChildTransform(c->child, local, false);
+        if (b.direct) {
+          b.offset = local;
+          body.setWorldTransform(pose * local);
+          body.setInterpolationWorldTransform(pose * local);
+        }
         reshaped = true;
       }
       if (reshaped) {
-        b.compound->recalculateLocalAabb();
+        if (!b.direct) b.compound->recalculateLocalAabb();
         dynamics->updateSingleAabb(&body);
         body.activate(true);
       }
@@ -469,7 +505,7 @@ struct PhysicsWorld::Impl {
     for (auto& bp : bodies) {
       Body& b = *bp;
       if (b.kinematic || !b.inWorld || !b.body->isActive()) continue;
-      const btTransform& pose = b.body->getWorldTransform();
+      const btTransform pose = b.direct ? b.body->getWorldTransform() * b.offset.inverse() : b.body->getWorldTransform();
       Transform& t = b.rb->transform();
       t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
       b.version = t.version();
@@ -515,8 +551,7 @@ struct PhysicsWorld::Impl {
     return false;
   }
 
-  // The broadphase tree narrows the search to colliders whose bounds meet the probe's; each of
-  // those gets an exact test.
+  // Colliders whose bounds meet the probe's get an exact test.
   int Overlap(const QueryShape& q, std::uint32_t mask, std::vector<Collider*>& out) {
     Vector3 reach;
     Vector3 middle;
@@ -529,26 +564,13 @@ struct PhysicsWorld::Impl {
       reach = Vector3(q.sphere.radius);
     }
     reach += Vector3(kTouchSlack);
-    const btDbvtVolume bounds = btDbvtVolume::FromMM(ToBt(middle - reach), ToBt(middle + reach));
-    // Our own walk of the broadphase tree: Bullet's box query allocates its stack on every call.
-    for (const btDbvt& tree : queryBroadphase->m_sets) {
-      if (!tree.m_root) continue;
-      stack.clear();
-      stack.push_back(tree.m_root);
-      while (!stack.empty()) {
-        const btDbvtNode* node = stack.back();
-        stack.pop_back();
-        if (!Intersect(node->volume, bounds)) continue;
-        if (node->isinternal()) {
-          stack.push_back(node->childs[0]);
-          stack.push_back(node->childs[1]);
-          continue;
-        }
-        auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
-        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        Col* c = static_cast<Col*>(obj->getUserPointer());
-        if ((c->layerBit & mask) && Touches(q, *c)) out.push_back(c->collider);
-      }
+    const btVector3 lo = ToBt(middle - reach), hi = ToBt(middle + reach);
+    // A flat pass over the kept bounds: a few dozen colliders are quicker to scan than a tree is
+    // to keep up to date as every animal moves.
+    for (auto& cp : cols) {
+      const Col& c = *cp;
+      if (!(c.layerBit & mask) || !TestAabbAgainstAabb2(lo, hi, c.lo, c.hi)) continue;
+      if (Touches(q, c)) out.push_back(c.collider);
     }
     return static_cast<int>(out.size());
   }
@@ -558,6 +580,7 @@ struct PhysicsWorld::Impl {
     dir = glm::normalize(ray.direction);
     length = std::min(maxDistance, kLongestRay);
     collector.mask = mask;
+    RefreshRayBounds();
     query->rayTest(ToBt(ray.origin), ToBt(ray.origin + dir * length), collector);
   }
 };
@@ -732,6 +755,7 @@ void PhysicsWorld::AddCollider(Collider* collider) {
   c.probe.setWorldTransform(ColliderPose(*collider));
   c.probe.setUserPointer(&c);
   w.query->addCollisionObject(&c.probe, kProbeGroup, kProbeMask);
+  Impl::Bound(c);
   collider->backend = &c;
 
   Rigidbody* rb = collider->attachedRigidbody();

@@ -297,6 +297,27 @@ TEST_F(Physics, DynamicBodyFallsOntoStaticGroundAndRests) {
   EXPECT_NEAR(hit.point.y, 1.0f, 0.05f);
 }
 
+TEST_F(Physics, TurnLockedBodyRestsOnItsOneOffsetColliderAndFollowsItsMoves) {
+  Box("ground", {0, -0.5f, 0}, {20, 1, 20});
+  GameObject* animal = scene().CreateObject("animal");
+  animal->transform().SetPositionAndRotation({0, 2, 0}, engine::math::AngleAxis(30.0f, {0, 1, 0}));
+  animal->AddComponent<Rigidbody>()->freezeRotation = true;
+  GameObject* shell = Box("shell", {0, 2.5f, 0}, Vector3(1.0f), 0, animal);  // spans pivot .. pivot + 1
+  const Quaternion heading = animal->transform().rotation();
+
+  Frames(100);
+  EXPECT_NEAR(animal->transform().position().y, 0.0f, 0.05f);
+  EXPECT_NEAR(engine::math::Angle(animal->transform().rotation(), heading), 0.0f, 0.1f);  // degrees
+
+  shell->transform().SetLocalPosition({0, 1.5f, 0});  // the shell now sits a unit higher on the body
+  Frames(100);
+  EXPECT_NEAR(animal->transform().position().y, -1.0f, 0.05f);
+  RaycastHit hit;
+  ASSERT_TRUE(world().Raycast({{0, 10, 0}, {0, -1, 0}}, 20.0f, kAll, &hit));
+  EXPECT_EQ(hit.gameObject, animal);
+  EXPECT_NEAR(hit.point.y, 1.0f, 0.05f);
+}
+
 TEST_F(Physics, LayersThatDoNotCollidePassThroughButStillStandOnOthers) {
   struct Case {
     bool collide;
