@@ -5,9 +5,11 @@
 #include <link.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 
+#include "app/icon_baker.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/screen.h"
@@ -17,6 +19,8 @@
 #include "engine/render/scene_packet.h"
 #include "engine/store/store.h"
 #include "engine/time/time.h"
+#include "engine/ui/icon_registry.h"
+#include "game/core/content_loader.h"
 #include "game/scenes/scene_list.h"
 
 namespace app {
@@ -85,12 +89,28 @@ bool App::Start(std::string& error) {
     engine::Screen::SetSize(options_.width, options_.height);
   }
 
+  BakeIcons();
+
   game::RegisterScenes();
   if (!engine::SceneManager::Load(game::kBootScene)) {
     error = "app: the boot scene is missing";
     return false;
   }
   return true;
+}
+
+void App::BakeIcons() {
+  // Before any scene exists, so the first HUD already finds every picture. Headless runs register
+  // the same ids without pixels.
+  const auto start = std::chrono::steady_clock::now();
+  IconBaker baker(device_.get());
+  const IconBakeResult baked = baker.BakeCatalogue(game::ContentLoader::SharedCatalogue());
+  if (device_) {
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    char line[96];
+    std::snprintf(line, sizeof line, "%d of %d icons drawn in %.0f ms", baked.rendered, baked.registered, ms);
+    engine::LogInfo("app", line);
+  }
 }
 
 void App::Frame(float dt) {
@@ -229,6 +249,8 @@ void App::Finish() {
   if (store_) store_->Checkpoint();
   engine::SceneManager::Unload();
   if (options_.dumpStore && store_) std::cout << store_->DumpJson().dump(2) << std::endl;
+  // The pictures die with the device's textures.
+  engine::IconRegistry::Clear();
   device_.reset();
   engine::SetActivePrefs(nullptr);
   store_.reset();

@@ -52,6 +52,8 @@ class App final : public ScriptTarget {
  private:
   bool Start(std::string& error);
   void Finish();
+  // Draws (or, headless, only names) the picture of every species and part.
+  void BakeIcons();
   // One frame of `dt` seconds: window events, the scene, the wall clock, the picture.
   void Frame(float dt);
   void Render();

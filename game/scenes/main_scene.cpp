@@ -1,5 +1,6 @@
 #include "game/scenes/main_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "engine/physics/collider.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/icon_registry.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
@@ -242,6 +244,39 @@ engine::Text* AddLabel(GameObject& object, std::string text, float size) {
   return label;
 }
 
+// A few species pictures on a plate above the shop button, spread over the catalogue so every
+// rarity shows. The pictures come from the icon registry; headless runs find the same ids without
+// pixels, and an id without pixels leaves its slot empty rather than a white square.
+void AddSpeciesStrip(MainSceneBuild& b, engine::Transform* root) {
+  if (!b.catalogue || b.catalogue->Animals().empty()) return;
+  const auto& species = b.catalogue->Animals();
+  constexpr int kShown = 5;
+  constexpr float kPicture = 150.0f, kGap = 14.0f, kPad = 18.0f;
+  const int shown = std::min(kShown, static_cast<int>(species.size()));
+  const float width = static_cast<float>(shown) * (kPicture + kGap) - kGap + 2.0f * kPad;
+
+  auto* strip = AddRect(b, "SpeciesStrip", root, {0.5f, 1.0f}, {0.5f, 1.0f}, {width, kPicture + 2.0f * kPad},
+                        {0, -262});
+  auto* plate = strip->gameObject()->AddComponent<engine::Image>();
+  plate->color = Color(0.20f, 0.16f, 0.30f, 0.55f);
+  plate->cornerRadius = 44;
+  for (int i = 0; i < shown; ++i) {
+    const std::size_t index =
+        shown > 1 ? static_cast<std::size_t>(i) * (species.size() - 1) / static_cast<std::size_t>(shown - 1) : 0;
+    const AnimalData& data = *species[index];
+    // A pale disc behind each animal, so dark coats stand out from the plate.
+    auto* slot = AddRect(b, "SpeciesPicture", &strip->transform(), {0.0f, 0.5f}, {0.0f, 0.5f}, {kPicture, kPicture},
+                         {kPad + static_cast<float>(i) * (kPicture + kGap), 0});
+    auto* disc = slot->gameObject()->AddComponent<engine::Image>();
+    disc->color = Color(1.0f, 1.0f, 1.0f, 0.22f);
+    disc->cornerRadius = kPicture * 0.5f;
+    auto* picture = AddRect(b, "Picture", &slot->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {kPicture, kPicture}, {0, 0});
+    auto* image = picture->gameObject()->AddComponent<engine::Image>();
+    image->texture = engine::IconRegistry::Find(data.AnimalSprite);
+    if (image->texture == engine::render::kNoTexture) image->color = Color(1.0f, 1.0f, 1.0f, 0.0f);
+  }
+}
+
 void AddSampleHud(MainSceneBuild& b) {
   GameObject* hud = b.scene.CreateObject("HUD");
   hud->AddComponent<engine::Canvas>();
@@ -264,6 +299,8 @@ void AddSampleHud(MainSceneBuild& b) {
   slider->cornerRadius = 22;
   slider->fillColor = Color::FromHex(0xFF9FC2);
   slider->backgroundColor = Color(0.20f, 0.16f, 0.30f, 0.55f);
+
+  AddSpeciesStrip(b, root);
 
   // The shop button, bottom centre.
   auto* shop = AddRect(b, "ShopButton", root, {0.5f, 1.0f}, {0.5f, 1.0f}, {460, 150}, {0, -80});

@@ -1,0 +1,213 @@
+#include "app/icon_baker.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/camera.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/log/log.h"
+#include "engine/render/camera_math.h"
+#include "engine/render/device.h"
+#include "engine/render/scene_packet.h"
+#include "engine/ui/icon_registry.h"
+#include "game/core/animal_body.h"
+#include "game/core/animal_data.h"
+#include "game/core/catalogue.h"
+#include "game/core/part_template.h"
+
+namespace app {
+namespace {
+
+using engine::render::CameraPass;
+using engine::render::MeshDraw;
+using engine::render::Primitive;
+using engine::render::TextureId;
+
+// Where the camera sits, seen from the model: in front of it (animals face +z), turned towards the
+// model's right and raised a little, so faces, one flank and the backs all show.
+constexpr float kYawDegrees = 32.0f;
+constexpr float kPitchDegrees = 20.0f;
+// Camera distance in model radii: far enough that the perspective stays gentle, as in a portrait.
+constexpr float kDistanceInRadii = 5.0f;
+// The model's projected bounds fill this much of the picture's longer side; the rest is margin, so
+// rims and soft edges are never cut.
+constexpr float kFill = 0.86f;
+
+// The corners of a primitive's unit shape (see Primitive): boxes and spheres span 1 on every axis,
+// the tall round shapes 2 along y, the quad is flat.
+std::array<glm::vec3, 8> LocalCorners(Primitive primitive) {
+  glm::vec3 h{0.5f};
+  if (primitive == Primitive::Cylinder || primitive == Primitive::Cone || primitive == Primitive::Capsule) h.y = 1.0f;
+  if (primitive == Primitive::Quad) h.z = 0.0f;
+  std::array<glm::vec3, 8> out;
+  for (int i = 0; i < 8; ++i) out[static_cast<std::size_t>(i)] = {i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z};
+  return out;
+}
+
+// The rotation whose local +z points along `direction`, local +y as near world up as it gets.
+glm::quat LookAlong(glm::vec3 direction) {
+  const glm::vec3 f = glm::normalize(direction);
+  const glm::vec3 r = glm::normalize(glm::cross(glm::vec3(0, 1, 0), f));
+  const glm::vec3 u = glm::cross(f, r);
+  return glm::quat_cast(glm::mat3(r, u, f));
+}
+
+}  // namespace
+
+IconBaker::IconBaker(engine::render::RenderDevice* device, int size)
+    : device_(device), size_(size), scratch_(std::make_unique<engine::Scene>("IconStudio")) {
+  // BuildScenePacket makes one pass per camera of the scene; the matrices are FramePass's own.
+  engine::GameObject* camera = scratch_->CreateObject("IconCamera");
+  camera->AddComponent<engine::Camera>()->clearColor.reset();
+}
+
+IconBaker::~IconBaker() = default;
+
+bool IconBaker::FramePass(CameraPass& pass) {
+  glm::vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+  std::vector<glm::vec3> corners;
+  corners.reserve(pass.meshes.size() * 8);
+  for (const MeshDraw& draw : pass.meshes) {
+    for (const glm::vec3& c : LocalCorners(draw.mesh.primitive)) {
+      const glm::vec3 world = glm::vec3(draw.model * glm::vec4(c, 1.0f));
+      if (!std::isfinite(world.x) || !std::isfinite(world.y) || !std::isfinite(world.z)) continue;
+      corners.push_back(world);
+      lo = glm::min(lo, world);
+      hi = glm::max(hi, world);
+    }
+  }
+  if (corners.empty()) return false;
+  const glm::vec3 centre = (lo + hi) * 0.5f;
+  const float radius = std::max(glm::length(hi - lo) * 0.5f, 1e-3f);
+
+  const float yaw = glm::radians(kYawDegrees), pitch = glm::radians(kPitchDegrees);
+  const glm::vec3 towardsCamera{std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch)};
+  const glm::vec3 eye = centre + towardsCamera * radius * kDistanceInRadii;
+  pass.view = engine::render::MakeViewMatrix(eye, LookAlong(-towardsCamera));
+
+  // Every corner lies within `radius` of the centre, so its depth is positive and bounded.
+  const float distance = radius * kDistanceInRadii;
+  const float nearPlane = std::max(distance - radius * 1.05f, 1e-3f);
+  const float farPlane = distance + radius * 1.05f;
+  const glm::mat4 projection = engine::render::MakePerspective(30.0f, 1.0f, nearPlane, farPlane);
+
+  // Scale and shift the picture plane so the projected bounds are centred and fill kFill of the
+  // longer side: a tall penguin and a long dragon come out the same size.
+  glm::vec2 ndcLo(std::numeric_limits<float>::max()), ndcHi(-std::numeric_limits<float>::max());
+  const glm::mat4 viewProjection = projection * pass.view;
+  for (const glm::vec3& c : corners) {
+    const glm::vec4 clip = viewProjection * glm::vec4(c, 1.0f);
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    ndcLo = glm::min(ndcLo, ndc);
+    ndcHi = glm::max(ndcHi, ndc);
+  }
+  const glm::vec2 middle = (ndcLo + ndcHi) * 0.5f;
+  const float half = std::max({(ndcHi.x - ndcLo.x) * 0.5f, (ndcHi.y - ndcLo.y) * 0.5f, 1e-4f});
+  const float scale = kFill / half;
+  glm::mat4 fit(1.0f);
+  fit[0][0] = scale;
+  fit[1][1] = scale;
+  // Clip x' = s * (x - cx * w): a shift in the picture plane, whatever the depth.
+  fit[3][0] = -scale * middle.x;
+  fit[3][1] = -scale * middle.y;
+  pass.projection = fit * projection;
+
+  // Soft studio light: a gentle key from the camera's upper left and a bright, even fill, so pale
+  // coats keep their colour and dark ones still show their shape.
+  const glm::mat3 cameraAxes = glm::mat3_cast(LookAlong(-towardsCamera));
+  const glm::vec3 right = cameraAxes[0], up = cameraAxes[1], forward = cameraAxes[2];
+  pass.lights.sun.direction = glm::normalize(right * 0.55f - up * 0.9f + forward * 0.6f);
+  pass.lights.sun.color = {1.0f, 0.97f, 0.92f};
+  pass.lights.sun.intensity = 0.7f;
+  pass.lights.ambient.sky = {0.66f, 0.68f, 0.74f};
+  pass.lights.ambient.ground = {0.50f, 0.47f, 0.44f};
+  return true;
+}
+
+template <class Build>
+TextureId IconBaker::RenderModel(const std::string& what, Build&& build) {
+  if (!device_) return engine::render::kNoTexture;
+  engine::GameObject* root = build(*scratch_);
+  if (!root) {
+    engine::LogWarning("icons", "the model of " + what + " could not be built; it has no picture");
+    return engine::render::kNoTexture;
+  }
+  engine::render::BuildScenePacket(*scratch_, packet_);
+  TextureId texture = engine::render::kNoTexture;
+  if (!packet_.passes.empty()) {
+    CameraPass& pass = packet_.passes.front();
+    // Only the model itself: no floor shadow to cut off at the margin, no courting hearts or labels.
+    pass.shadows.clear();
+    pass.billboards.clear();
+    pass.texts.clear();
+    if (FramePass(pass)) {
+      texture = device_->RenderIcon(pass, size_);
+    } else {
+      engine::LogWarning("icons", "the model of " + what + " draws nothing; it has no picture");
+    }
+  }
+  packet_.Reset();
+  scratch_->Destroy(root);
+  scratch_->FlushDestroyed();
+  return texture;
+}
+
+TextureId IconBaker::RenderSpecies(const game::AnimalData& species) {
+  if (!species.BodyPrefab) return engine::render::kNoTexture;
+  return RenderModel("species \"" + species.AnimalName + "\"", [&](engine::Scene& scene) {
+    engine::GameObject* root = scene.Instantiate(*species.BodyPrefab);
+    if (root) {
+      if (auto* body = root->GetComponent<game::AnimalBody>()) body->Initialize(species);
+    }
+    return root;
+  });
+}
+
+TextureId IconBaker::RenderPart(const game::PartTemplate& part) {
+  return RenderModel("part \"" + part.name() + "\"",
+                     [&](engine::Scene& scene) { return scene.Instantiate(part); });
+}
+
+IconBakeResult IconBaker::BakeCatalogue(const game::Catalogue& catalogue) {
+  IconBakeResult result;
+  std::set<std::string> done;
+  auto store = [&](const std::string& id, const std::string& what, auto&& render) {
+    if (id.empty()) {
+      engine::LogWarning("icons", what + " has no icon id; it has no picture");
+      return;
+    }
+    if (!done.insert(id).second) return;
+    const TextureId texture = render();
+    engine::IconRegistry::Register(id, texture);
+    ++result.registered;
+    if (texture != engine::render::kNoTexture) ++result.rendered;
+  };
+
+  const auto& animals = catalogue.Animals();
+  for (const auto& species : animals) {
+    if (!species) continue;
+    store(species->AnimalSprite, "species \"" + species->AnimalName + "\"",
+          [&] { return RenderSpecies(*species); });
+  }
+  auto part = [&](const game::PartTemplate* t) {
+    if (t) store(t->PartSprite, "part \"" + t->name() + "\"", [&] { return RenderPart(*t); });
+  };
+  for (const auto& species : animals) {
+    if (!species) continue;
+    part(species->HeadPrefab);
+    part(species->BodyPrefab);
+    // The right leg of a pair is the left one mirrored and shares its picture.
+    part(species->LeftForwardLeg());
+    if (species->HasBackLegs()) part(species->BackLegsPrefabs->front());
+  }
+  return result;
+}
+
+}  // namespace app
