@@ -250,16 +250,16 @@ engine::Text* AddLabel(GameObject& object, std::string text, float size) {
 void AddSpeciesStrip(MainSceneBuild& b, engine::Transform* root) {
   if (!b.catalogue || b.catalogue->Animals().empty()) return;
   const auto& species = b.catalogue->Animals();
-  constexpr int kShown = 5;
-  constexpr float kPicture = 150.0f, kGap = 14.0f, kPad = 18.0f;
+  constexpr int kShown = 4;
+  constexpr float kPicture = 132.0f, kGap = 12.0f, kPad = 16.0f;
   const int shown = std::min(kShown, static_cast<int>(species.size()));
   const float width = static_cast<float>(shown) * (kPicture + kGap) - kGap + 2.0f * kPad;
 
   auto* strip = AddRect(b, "SpeciesStrip", root, {0.5f, 1.0f}, {0.5f, 1.0f}, {width, kPicture + 2.0f * kPad},
-                        {0, -262});
+                        {0, -270});
   auto* plate = strip->gameObject()->AddComponent<engine::Image>();
   plate->color = Color(0.20f, 0.16f, 0.30f, 0.55f);
-  plate->cornerRadius = 44;
+  plate->cornerRadius = 40;
   for (int i = 0; i < shown; ++i) {
     const std::size_t index =
         shown > 1 ? static_cast<std::size_t>(i) * (species.size() - 1) / static_cast<std::size_t>(shown - 1) : 0;
