@@ -4,6 +4,8 @@
 // 200 particle sprites, name tags, and a HUD's worth of panels, icons and texts.
 //   fps:        frames per second, from the median frame (Render + Present, which waits for the frame)
 //   draw_calls: GL draw calls per frame (instancing should keep this at a few dozen, not hundreds)
+//   cpu_ms:     CPU time of every thread per frame, the driver's rasterizer threads included; steadier
+//               than fps when other programs share the machine, and what a phone's battery pays
 //   allocs_per_frame: C++ heap allocations per steady frame (budget: 0; the driver's own are not seen)
 // The argument is the MSAA sample count, to see what antialiasing costs on this GPU.
 // BENCH_RENDER_PNG=/tmp/farm writes /tmp/farm_msaa<N>.png of the frame after the run.
@@ -18,6 +20,8 @@
 #include <new>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -205,6 +209,12 @@ struct FarmFrame {
   }
 };
 
+double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void BM_RenderFarmFrame(benchmark::State& state) {
   DeviceOptions options;
   options.width = kWidth;
@@ -225,12 +235,14 @@ void BM_RenderFarmFrame(benchmark::State& state) {
   std::vector<double> seconds;
   seconds.reserve(100000);
   const long allocations_before = g_allocations.load();
+  const double cpu_before = ProcessCpuSeconds();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     device->Render(frame.packet);
     device->Present();
     seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
+  const double cpu = ProcessCpuSeconds() - cpu_before;
   const long allocations = g_allocations.load() - allocations_before;
   // BENCH_RENDER_PNG=prefix keeps a picture of the frame per sample count, to compare looks.
   if (const char* prefix = std::getenv("BENCH_RENDER_PNG")) {
@@ -240,10 +252,11 @@ void BM_RenderFarmFrame(benchmark::State& state) {
   const double median = seconds[seconds.size() / 2];
   state.counters["fps"] = median > 0.0 ? 1.0 / median : 0.0;
   state.counters["draw_calls"] = device->LastDrawCalls();
+  state.counters["cpu_ms"] = 1000.0 * cpu / static_cast<double>(std::max<std::size_t>(seconds.size(), 1));
   state.counters["allocs_per_frame"] =
       static_cast<double>(allocations) / static_cast<double>(std::max<std::size_t>(seconds.size(), 1));
 }
-BENCHMARK(BM_RenderFarmFrame)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RenderFarmFrame)->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -3,6 +3,10 @@
 
 #include <SDL2/SDL.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -92,6 +96,14 @@ std::unique_ptr<RenderDevice> GlRenderDevice::Create(const DeviceOptions& option
                            ": " + SDL_GetError());
     return nullptr;
   }
+#ifdef __GLIBC__
+  // A software rasterizer allocates its bins afresh every frame, megabytes in small blocks, and
+  // frees them when the frame is done. By default glibc hands that memory back to the kernel each
+  // time and the next frame faults every page in again, which costs more than drawing the farm.
+  // Keeping freed memory in the heap (and big blocks out of one-off mappings) stops that.
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
   std::unique_ptr<GlRenderDevice> device(new GlRenderDevice());
   device->offscreen_ = options.offscreen;
   device->msaa_ = options.msaa;

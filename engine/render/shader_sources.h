@@ -6,7 +6,9 @@
 namespace engine::render::shaders {
 
 // Instanced lit meshes. Colours arrive in sRGB; lighting happens in linear light and the result is
-// encoded back, which keeps the falloff from the sun soft instead of muddy.
+// encoded back, which keeps the falloff from the sun soft instead of muddy. It is all worked out per
+// vertex: the parts are tessellated finely enough for their size on screen that per-pixel lighting
+// looks the same, and on a software rasterizer the pixels are what the frame pays for.
 inline constexpr const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -16,8 +18,11 @@ layout(location = 5) in vec4 a_model2;
 layout(location = 6) in vec4 a_model3;
 layout(location = 7) in vec4 a_color;
 uniform mat4 u_view_projection;
-out vec3 v_normal;
-out vec3 v_world;
+uniform vec3 u_to_light;     // unit, towards the sun
+uniform vec3 u_light_color;  // linear, times intensity
+uniform vec3 u_sky;          // linear
+uniform vec3 u_ground;       // linear
+uniform vec3 u_camera;
 out vec4 v_color;
 void main() {
   mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
@@ -27,35 +32,25 @@ void main() {
   mat3 m = mat3(model);
   mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
   float det = dot(m[0], cofactor[0]);
-  v_normal = cofactor * a_normal * (det < 0.0 ? -1.0 : 1.0);
-  v_world = world.xyz;
-  v_color = vec4(pow(a_color.rgb, vec3(2.2)), a_color.a);
+  vec3 n = normalize(cofactor * a_normal * (det < 0.0 ? -1.0 : 1.0));
+  vec3 base = pow(a_color.rgb, vec3(2.2));
+  // Wrapped Lambert: the terminator slides past 90 degrees so shapes stay readable and soft.
+  const float wrap = 0.4;
+  float diffuse = max((dot(n, u_to_light) + wrap) / (1.0 + wrap), 0.0);
+  vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
+  vec3 to_eye = normalize(u_camera - world.xyz);
+  float rim = pow(1.0 - clamp(dot(n, to_eye), 0.0, 1.0), 3.0);
+  vec3 lit = base * (ambient + u_light_color * diffuse) + rim * 0.22 * (u_sky + base) * 0.5;
+  v_color = vec4(pow(clamp(lit, 0.0, 1.0), vec3(1.0 / 2.2)), a_color.a);
   gl_Position = u_view_projection * world;
 }
 )";
 
 inline constexpr const char* kMeshFragment = R"(#version 300 es
-precision highp float;
-in vec3 v_normal;
-in vec3 v_world;
+precision mediump float;
 in vec4 v_color;
-uniform vec3 u_to_light;     // unit, towards the sun
-uniform vec3 u_light_color;  // linear, times intensity
-uniform vec3 u_sky;          // linear
-uniform vec3 u_ground;       // linear
-uniform vec3 u_camera;
 out vec4 o_color;
-void main() {
-  vec3 n = normalize(v_normal);
-  // Wrapped Lambert: the terminator slides past 90 degrees so shapes stay readable and soft.
-  const float wrap = 0.4;
-  float diffuse = max((dot(n, u_to_light) + wrap) / (1.0 + wrap), 0.0);
-  vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
-  vec3 to_eye = normalize(u_camera - v_world);
-  float rim = pow(1.0 - clamp(dot(n, to_eye), 0.0, 1.0), 3.0);
-  vec3 lit = v_color.rgb * (ambient + u_light_color * diffuse) + rim * 0.22 * (u_sky + v_color.rgb) * 0.5;
-  o_color = vec4(pow(clamp(lit, 0.0, 1.0), vec3(1.0 / 2.2)), v_color.a);
-}
+void main() { o_color = v_color; }
 )";
 
 // The outline shell: each vertex pushed `u_width` pixels outwards on screen along its outline normal.
