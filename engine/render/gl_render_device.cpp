@@ -278,6 +278,10 @@ void GlRenderDevice::Render(const FramePacket& packet) {
     draw_calls_ += DrawPass(pass, viewport, size, scale.y, true);
   }
 
+  // The UI smooths its own edges (rounded rects and glyphs are distance fields), so it goes on after
+  // the resolve, one sample a pixel: big translucent panels would otherwise blend into every sample.
+  frame_->Resolve();
+  frame_->BindResolvedForDrawing();
   glViewport(0, 0, size.x, size.y);
   ui_->Begin(glm::vec2(size), scale);
   for (const UiItem& item : packet.ui) {
@@ -288,8 +292,7 @@ void GlRenderDevice::Render(const FramePacket& packet) {
     }
   }
   draw_calls_ += ui_->Flush();
-
-  frame_->Resolve();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   rendered_ = true;
   CheckGlErrors();
 }

@@ -22,6 +22,9 @@ class RenderTarget {
   RenderTarget& operator=(const RenderTarget&) = delete;
 
   void BindForDrawing() const { glBindFramebuffer(GL_FRAMEBUFFER, draw_fbo_); }
+  // The single-sampled copy, for drawing after Resolve what brings its own antialiasing (the UI):
+  // colour only, no depth or stencil.
+  void BindResolvedForDrawing() const { glBindFramebuffer(GL_FRAMEBUFFER, resolve_fbo_); }
   // Brings the multisampled drawing into the single-sampled copy (nothing to do without MSAA).
   void Resolve() const;
   // The single-sampled copy, RGBA, top row first.
