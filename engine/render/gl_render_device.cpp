@@ -198,8 +198,15 @@ int GlRenderDevice::DrawPass(const CameraPass& pass, glm::ivec4 viewport, glm::i
                              bool clear) {
   const GLint gl_y = screen.y - (viewport.y + viewport.w);
   glViewport(viewport.x, gl_y, viewport.z, viewport.w);
-  glEnable(GL_SCISSOR_TEST);
   glScissor(viewport.x, gl_y, viewport.z, viewport.w);
+  // A pass over the whole frame clears without the scissor: drivers clear whole buffers far faster
+  // than a scissored rectangle, which software ones draw sample by sample.
+  const bool whole = viewport == glm::ivec4(0, 0, screen.x, screen.y);
+  if (whole) {
+    glDisable(GL_SCISSOR_TEST);
+  } else {
+    glEnable(GL_SCISSOR_TEST);
+  }
   glDepthMask(GL_TRUE);
   glStencilMask(0xFF);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -209,6 +216,7 @@ int GlRenderDevice::DrawPass(const CameraPass& pass, glm::ivec4 viewport, glm::i
   } else {
     glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
+  glEnable(GL_SCISSOR_TEST);
   int draws = scene_->Draw(pass, glm::vec2(viewport.z, viewport.w), pixel_scale);
 
   if (!pass.texts.empty() && ui_->layout() != nullptr) {
