@@ -1,8 +1,6 @@
 #include "app/app.h"
 
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +14,7 @@
 #include "engine/log/log.h"
 #include "engine/random/random.h"
 #include "engine/render/device.h"
+#include "engine/render/driver_pin.h"
 #include "engine/render/scene_packet.h"
 #include "engine/store/store.h"
 #include "engine/time/time.h"
@@ -33,19 +32,6 @@ constexpr float kMaxFrameTime = 0.25f;
 constexpr int kDefaultHeadlessFrames = 60;
 constexpr int kDefaultOffscreenFrames = 180;
 
-// Mesa's GL drivers keep a little memory that only their own globals point to, and SDL unloads the
-// driver when video shuts down, which leaves that memory looking leaked to the sanitizer of debug
-// builds. One extra reference to every loaded driver keeps it mapped until exit, so the leak check
-// stays meaningful for our own code.
-void PinGlDrivers() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void*) {
-        const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
-        if (name.find("/dri/") != std::string::npos) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD);
-        return 0;
-      },
-      nullptr);
-}
 
 }  // namespace
 
@@ -82,7 +68,7 @@ bool App::Start(std::string& error) {
       error = "app: cannot start the renderer (see the render line above); --headless runs without one";
       return false;
     }
-    PinGlDrivers();
+    engine::render::PinGlDrivers();
     glm::ivec2 size = device_->DrawableSize();
     engine::Screen::SetSize(size.x, size.y);
   } else {

@@ -1,11 +1,11 @@
 // Species and part pictures: which ids a catalogue registers, how a model is framed, and (on the
 // real GL backend through SDL's offscreen driver) what a rendered picture looks like.
+#include "tests/support/colour_checks.h"
+#include "engine/render/driver_pin.h"
 #include "app/icon_baker.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +25,10 @@
 #include "game/core/content_loader.h"
 
 namespace {
+
+using testing_support::Chroma;
+using testing_support::Hue;
+using testing_support::HueDistance;
 
 using engine::IconRegistry;
 using engine::render::CameraPass;
@@ -136,26 +140,7 @@ TEST(IconFraming, NothingToFrame) {
   EXPECT_FALSE(app::IconBaker::FramePass(pass));
 }
 
-// Mesa's GL drivers keep a little memory that only their own globals point to, and SDL unloads the
-// driver when video shuts down, which leaves that memory looking leaked to the sanitizer. An extra
-// reference to every loaded driver keeps it mapped until exit.
-void PinGlDrivers() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void*) {
-        const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
-        if (name.find("/dri/") != std::string::npos) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD);
-        return 0;
-      },
-      nullptr);
-}
 
-float Hue(glm::vec3 c) {
-  const float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b}), d = hi - lo;
-  if (d < 1e-5f) return 0.0f;
-  float h = hi == c.r ? std::fmod((c.g - c.b) / d, 6.0f) : hi == c.g ? (c.b - c.r) / d + 2.0f : (c.r - c.g) / d + 4.0f;
-  h *= 60.0f;
-  return h < 0.0f ? h + 360.0f : h;
-}
 
 class RenderedIconTest : public IconBakerTest {
  protected:
@@ -168,7 +153,7 @@ class RenderedIconTest : public IconBakerTest {
     options.height = kSize;
     options.offscreen = true;
     device_ = engine::render::RenderDevice::Create(options);
-    PinGlDrivers();
+    engine::render::PinGlDrivers();
     if (!device_) GTEST_SKIP() << "no GL ES 3 context could be made (see the render: line above)";
   }
   void TearDown() override {

@@ -1,6 +1,8 @@
 // Render checks on the real GL backend through SDL's offscreen driver (no display needed). Each
 // test draws one small frame and looks at its pixels.
 
+#include "tests/support/colour_checks.h"
+#include "engine/render/driver_pin.h"
 #include "engine/render/device.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +13,6 @@
 #include <memory>
 #include <string>
 
-#include <dlfcn.h>
-#include <link.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -24,6 +24,10 @@
 #include "engine/render/camera_math.h"
 
 namespace {
+
+using testing_support::Chroma;
+using testing_support::Hue;
+using testing_support::HueDistance;
 
 using namespace engine::render;
 
@@ -44,28 +48,7 @@ struct Image {
   glm::vec3 At(glm::vec2 p) const { return At(static_cast<int>(p.x), static_cast<int>(p.y)); }
 };
 
-// Hue in degrees, for "the same colour, whatever the shading" checks.
-float Hue(glm::vec3 c) {
-  const float hi = std::max({c.r, c.g, c.b});
-  const float lo = std::min({c.r, c.g, c.b});
-  const float d = hi - lo;
-  if (d < 1e-5f) return 0.0f;
-  float h = 0.0f;
-  if (hi == c.r) {
-    h = std::fmod((c.g - c.b) / d, 6.0f);
-  } else if (hi == c.g) {
-    h = (c.b - c.r) / d + 2.0f;
-  } else {
-    h = (c.r - c.g) / d + 4.0f;
-  }
-  h *= 60.0f;
-  return h < 0.0f ? h + 360.0f : h;
-}
 
-float HueDistance(glm::vec3 a, glm::vec3 b) {
-  const float d = std::abs(Hue(a) - Hue(b));
-  return std::min(d, 360.0f - d);
-}
 
 ::testing::AssertionResult Near(glm::vec3 actual, glm::vec3 expected, float tolerance) {
   const glm::vec3 d = glm::abs(actual - expected);
@@ -82,21 +65,6 @@ glm::quat LookAlong(glm::vec3 direction) {
   return glm::quat_cast(glm::mat3(r, u, f));
 }
 
-// Mesh's GL drivers keep a little memory that only their own globals point to, and SDL unloads the
-// driver when video shuts down, which leaves that memory looking leaked to the sanitizer. Holding an
-// extra reference to every loaded driver keeps it mapped until exit, so the leak check stays
-// meaningful for our own code.
-void PinGlDrivers() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void*) {
-        const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
-        if (name.find("/dri/") != std::string::npos) {
-          dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD);
-        }
-        return 0;
-      },
-      nullptr);
-}
 
 MeshDraw Draw(Primitive primitive, glm::vec3 position, glm::vec3 scale, glm::vec4 color,
               Shading shading = Shading::Smooth) {
@@ -112,7 +80,7 @@ class RenderDeviceTest : public ::testing::Test {
     options.offscreen = true;
     options.title = "render tests";
     device_ = RenderDevice::Create(options).release();
-    PinGlDrivers();
+    engine::render::PinGlDrivers();
   }
   static void TearDownTestSuite() {
     delete device_;

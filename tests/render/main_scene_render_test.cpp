@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/colour_checks.h"
+#include "engine/render/driver_pin.h"
 #include "engine/core/camera.h"
 #include "engine/core/mesh_renderer.h"
 #include "engine/core/scene.h"
@@ -36,6 +36,10 @@
 
 namespace {
 
+using testing_support::Chroma;
+using testing_support::Hue;
+using testing_support::HueDistance;
+
 // Small enough for a software rasteriser, still the game's portrait shape.
 constexpr int kWidth = 270;
 constexpr int kHeight = 480;
@@ -54,29 +58,7 @@ struct Picture {
   glm::vec3 At(glm::vec2 p) const { return At(static_cast<int>(p.x), static_cast<int>(p.y)); }
 };
 
-float Chroma(glm::vec3 c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}); }
 
-// Hue in degrees: the same colour under any shading.
-float Hue(glm::vec3 c) {
-  const float hi = std::max({c.r, c.g, c.b});
-  const float d = Chroma(c);
-  if (d < 1e-5f) return 0.0f;
-  float h = 0.0f;
-  if (hi == c.r) {
-    h = std::fmod((c.g - c.b) / d, 6.0f);
-  } else if (hi == c.g) {
-    h = (c.b - c.r) / d + 2.0f;
-  } else {
-    h = (c.r - c.g) / d + 4.0f;
-  }
-  h *= 60.0f;
-  return h < 0.0f ? h + 360.0f : h;
-}
-
-float HueDistance(glm::vec3 a, glm::vec3 b) {
-  const float d = std::abs(Hue(a) - Hue(b));
-  return std::min(d, 360.0f - d);
-}
 
 float MaxDifference(glm::vec3 a, glm::vec3 b) {
   const glm::vec3 d = glm::abs(a - b);
@@ -87,18 +69,6 @@ std::string Show(glm::vec3 c) {
   return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
-// Mesa's GL drivers keep a little memory that only their own globals point to, and SDL unloads the
-// driver when video shuts down, which leaves that memory looking leaked to the sanitizer. An extra
-// reference to every loaded driver keeps it mapped until exit.
-void PinGlDrivers() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void*) {
-        const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
-        if (name.find("/dri/") != std::string::npos) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD);
-        return 0;
-      },
-      nullptr);
-}
 
 class MainSceneRenderTest : public ::testing::Test {
  protected:
@@ -109,7 +79,7 @@ class MainSceneRenderTest : public ::testing::Test {
     options.offscreen = true;
     options.title = "main scene render test";
     device_ = engine::render::RenderDevice::Create(options).release();
-    PinGlDrivers();
+    engine::render::PinGlDrivers();
   }
   static void TearDownTestSuite() {
     delete device_;

@@ -1,0 +1,36 @@
+#pragma once
+// Colour comparisons for render checks: "the same colour, whatever the shading".
+#include <algorithm>
+#include <cmath>
+
+#include <glm/glm.hpp>
+
+namespace testing_support {
+
+// Hue in degrees, [0, 360).
+inline float Hue(glm::vec3 c) {
+  const float hi = std::max({c.r, c.g, c.b});
+  const float lo = std::min({c.r, c.g, c.b});
+  const float d = hi - lo;
+  if (d < 1e-5f) return 0.0f;
+  float h = 0.0f;
+  if (hi == c.r) {
+    h = std::fmod((c.g - c.b) / d, 6.0f);
+  } else if (hi == c.g) {
+    h = (c.b - c.r) / d + 2.0f;
+  } else {
+    h = (c.r - c.g) / d + 4.0f;
+  }
+  h *= 60.0f;
+  return h < 0.0f ? h + 360.0f : h;
+}
+
+// Distance between two hues around the colour wheel, in degrees.
+inline float HueDistance(glm::vec3 a, glm::vec3 b) {
+  const float d = std::abs(Hue(a) - Hue(b));
+  return std::min(d, 360.0f - d);
+}
+
+inline float Chroma(glm::vec3 c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}); }
+
+}  // namespace testing_support
