@@ -127,7 +127,7 @@ void Scene::Refresh(Component* c) {
     c->OnEnabled();
     if (!c->started_ && !c->startQueued_ && c->live_) {
       c->startQueued_ = true;
-      pendingStarts_.push_back(c);
+      pendingStarts_.push_back(c->GetHandle());
     }
   } else if (!should && c->live_) {
     c->live_ = false;
@@ -153,8 +153,7 @@ void Scene::RefreshTree(GameObject* o) {
 void Scene::RunPendingStarts() {
   std::vector<Handle> batch;
   while (!pendingStarts_.empty()) {
-    batch.clear();
-    for (Component* c : pendingStarts_) batch.push_back(c->GetHandle());
+    batch.assign(pendingStarts_.begin(), pendingStarts_.end());
     pendingStarts_.clear();
     for (Handle h : batch) {
       Component* c = AsComponent(h);

@@ -119,7 +119,7 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;      // creation order; null where removed until compaction
   std::vector<Component*> pendingCreated_;
-  std::vector<Component*> pendingStarts_;
+  std::vector<Handle> pendingStarts_;      // handles: a queued component may be removed first
   std::vector<Handle> destroyQueue_;
   RoutineScheduler routines_;
   std::unique_ptr<PhysicsWorld> physics_;

@@ -187,6 +187,30 @@ TEST_F(SceneFrame, DestroyingWhileIteratingStillRunsTheFrameForEveryone) {
   EXPECT_EQ(log.size(), expected.size());
 }
 
+// Makes an object and destroys it again within its first frame, before it could start.
+class SpawnAndDestroy : public engine::Component {
+ public:
+  explicit SpawnAndDestroy(Log* log) : log_(log) {}
+  void OnFrame() override {
+    if (done_) return;
+    done_ = true;
+    engine::GameObject* o = scene().CreateObject("brief");
+    o->AddComponent<Probe>(log_, "brief");
+    scene().Destroy(o);
+  }
+
+ private:
+  Log* log_;
+  bool done_ = false;
+};
+
+TEST_F(SceneFrame, AnObjectRemovedBeforeItStartedIsNeverStarted) {
+  scene().CreateObject("spawner")->AddComponent<SpawnAndDestroy>(&log);
+  Frames(2, 0.005f);  // the second frame's starts must not reach the removed component
+  Log expected = {"created:brief", "enabled:brief", "disabled:brief", "removed:brief"};
+  EXPECT_EQ(log, expected);
+}
+
 TEST_F(SceneFrame, FixedStepsComeFromAnAccumulatorWithACap) {
   scene().CreateObject("o")->AddComponent<Probe>(&log, "o");
   auto steps = [&] { return std::count(log.begin(), log.end(), "step:o"); };
