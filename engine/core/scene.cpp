@@ -23,14 +23,17 @@ Scene::Scene(std::string name) : name_(std::move(name)), physics_(std::make_uniq
 
 Scene::~Scene() {
   tearingDown_ = true;
-  for (Component* c : components_)
-    if (c && c->live_) {
+  // By index: a hook may still make objects, which grows the list under us. Those are never
+  // created, so they need no hooks here.
+  const std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count; ++i)
+    if (Component* c = components_[i]; c && c->live_) {
       c->live_ = false;
       routines_.StopAll(c->GetHandle());
       c->OnDisabled();
     }
-  for (Component* c : components_)
-    if (c && c->created_) c->OnRemoved();
+  for (std::size_t i = 0; i < count; ++i)
+    if (Component* c = components_[i]; c && c->created_) c->OnRemoved();
   routines_.Clear();
   components_.clear();
   objects_.clear();

@@ -42,6 +42,8 @@ class Probe : public engine::Component {
   std::string name_;
 };
 
+class Marker : public engine::Component {};
+
 class SceneFrame : public testing_support::SceneTest {
  protected:
   Log log;
@@ -211,6 +213,25 @@ TEST_F(SceneFrame, AnObjectRemovedBeforeItStartedIsNeverStarted) {
   EXPECT_EQ(log, expected);
 }
 
+// Leaves a trail of objects behind when it goes, as an effect spawned on removal would.
+class LeavesTrail : public engine::Component {
+ public:
+  void OnDisabled() override {
+    for (int i = 0; i < 300; ++i) scene().CreateObject("trail")->AddComponent<Marker>();
+  }
+};
+
+TEST_F(SceneFrame, TeardownSurvivesHooksThatMakeObjects) {
+  Log teardownLog;
+  {
+    engine::Scene local("Local");
+    local.CreateObject("a")->AddComponent<LeavesTrail>();
+    local.CreateObject("b")->AddComponent<Probe>(&teardownLog, "b");
+  }
+  Log expected = {"created:b", "enabled:b", "disabled:b", "removed:b"};
+  EXPECT_EQ(teardownLog, expected);
+}
+
 TEST_F(SceneFrame, FixedStepsComeFromAnAccumulatorWithACap) {
   scene().CreateObject("o")->AddComponent<Probe>(&log, "o");
   auto steps = [&] { return std::count(log.begin(), log.end(), "step:o"); };
@@ -242,8 +263,6 @@ TEST_F(SceneFrame, FocusReachesActiveComponentsOnly) {
   EXPECT_EQ(a->seen, std::vector<bool>{false});
   EXPECT_TRUE(b->seen.empty());
 }
-
-class Marker : public engine::Component {};
 
 TEST_F(SceneFrame, InstantiateBuildsAFreshHierarchyFromATemplate) {
   engine::Prefab prefab("thing", [](engine::Scene& s, engine::Transform* parent) {
