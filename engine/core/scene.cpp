@@ -82,15 +82,17 @@ GameObject* Scene::InstantiateCopy(const GameObject& live, Transform* parent) {
 
 void Scene::Destroy(GameObject* object) {
   if (!object || object->destroyed_) return;
+  // Every object of the tree is queued, not just the root: a child moved out of the tree before the
+  // flush is still destroyed and must still be removed.
   struct Mark {
-    static void Tree(GameObject* o) {
+    static void Tree(GameObject* o, std::vector<Handle>& queue) {
       o->destroyed_ = true;
       for (auto& c : o->components_) c->destroyed_ = true;
-      for (Transform* t : o->transform().children()) Tree(t->gameObject());
+      queue.push_back(o->GetHandle());
+      for (Transform* t : o->transform().children()) Tree(t->gameObject(), queue);
     }
   };
-  Mark::Tree(object);
-  destroyQueue_.push_back(object->GetHandle());
+  Mark::Tree(object, destroyQueue_);
 }
 
 void Scene::Destroy(Component* component) {

@@ -154,6 +154,20 @@ TEST_F(SceneFrame, RefsReadAbsentOnceTheObjectIsRemoved) {
   EXPECT_NE(objRef.get(), fresh);
 }
 
+TEST_F(SceneFrame, AChildMovedOutOfADestroyedTreeIsStillRemoved) {
+  engine::GameObject* parent = scene().CreateObject("p");
+  engine::GameObject* child = scene().CreateObject("c", &parent->transform());
+  child->AddComponent<Probe>(&log, "c");
+  engine::Ref<engine::GameObject> childRef(child);
+  scene().Destroy(parent);
+  child->transform().SetParent(nullptr, true);
+  scene().Frame(0.01f);
+  EXPECT_FALSE(childRef);
+  scene().Frame(0.01f);
+  Log expected = {"created:c", "enabled:c", "disabled:c", "removed:c"};
+  EXPECT_EQ(log, expected) << "destroyed before it started: never started, removed once";
+}
+
 TEST_F(SceneFrame, DestroyingAComponentLeavesItsObject) {
   engine::GameObject* o = scene().CreateObject("o");
   Probe* a = o->AddComponent<Probe>(&log, "a");
