@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace app {
@@ -56,6 +57,9 @@ Script::Script() {
   AddCommand({"wait", "wait SECONDS", [](std::span<const std::string_view> args, Action& out) -> std::string {
                 float s = 0;
                 if (args.size() != 1 || !ParseScriptFloat(args[0], s) || s < 0) return "expected seconds";
+                // More frames than a count holds would overflow the conversion below.
+                if (s / kScriptFrameTime > static_cast<float>(std::numeric_limits<int>::max() / 2))
+                  return "too many seconds";
                 // Round to whole frames; the small slack keeps 0.5 s at exactly 30 frames.
                 int n = static_cast<int>(std::ceil(s / kScriptFrameTime - 1e-3f));
                 out = [n](ScriptTarget& t) { t.RunFrames(n); };

@@ -85,6 +85,7 @@ TEST(Script, BadLinesNameTheFileLineAndText) {
       {"frames 2 3", "'frames 2 3'"},
       {"wait soon", "'wait soon'"},
       {"wait -1", "'wait -1'"},
+      {"wait 1e30", "'wait 1e30'"},
       {"press 10", "'press 10'"},
       {"move 1 y", "'move 1 y'"},
       {"release nan 3", "'release nan 3'"},
