@@ -91,7 +91,10 @@ void AnimalMating::SetTargetAnimal(AnimalMating* animal, Action callback) {
       },
       kMeetDistance,
       [self] {
-        if (Alive(self)) self->ReturnToIdle();
+        if (!Alive(self)) return;
+        // The pair is off: a leader's reservation would otherwise stay busy with no egg coming.
+        self->SetTargetNest(nullptr);
+        self->ReturnToIdle();
       });
 }
 

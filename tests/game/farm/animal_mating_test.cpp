@@ -209,4 +209,17 @@ TEST_F(AnimalMatingTest, PartnerThatPairedAgainIsNotResetByItsFormerLeadersDepar
   EXPECT_FALSE(nest->Busy);
 }
 
+TEST_F(AnimalMatingTest, LeaderWhosePartnerVanishesWhileCourtingFreesItsNest) {
+  SetUpPair();
+  Pair(leader, partner, nest);
+  Frames(2);
+  ASSERT_TRUE(leader->Busy());
+  // Removed with its object (not sold through Destroy): the leader's chase loses its target.
+  scene().Destroy(partner->gameObject());
+  Frames(3);
+  EXPECT_FALSE(leader->Busy());
+  EXPECT_EQ(leader->TargetNest(), nullptr);
+  EXPECT_FALSE(nest->Busy) << "the reservation must not outlive the pairing";
+}
+
 }  // namespace
