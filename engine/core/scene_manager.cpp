@@ -1,6 +1,7 @@
 #include "engine/core/scene_manager.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/log/log.h"
@@ -15,6 +16,7 @@ struct State {
   std::vector<Entry> registry;
   std::unique_ptr<Scene> active;
   std::optional<int> pending;
+  bool pendingUnload = false;  // asked for during a frame: the scene goes once that frame is over
 };
 State& S() {
   static State s;
@@ -89,6 +91,10 @@ void SceneManager::Frame(float dt) {
   State& s = S();
   if (!s.active) return;
   s.active->Frame(dt);
+  if (std::exchange(s.pendingUnload, false)) {
+    Unload();
+    return;
+  }
   if (s.pending) {
     int i = *s.pending;
     s.pending.reset();
@@ -99,6 +105,11 @@ void SceneManager::Frame(float dt) {
 void SceneManager::Unload() {
   State& s = S();
   s.pending.reset();
+  if (s.active && s.active->inFrame()) {
+    s.pendingUnload = true;
+    return;
+  }
+  s.pendingUnload = false;
   s.active.reset();
   Scene::SetActive(nullptr);
 }

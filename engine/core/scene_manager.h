@@ -27,7 +27,8 @@ class SceneManager {
   static Scene* Active();
   // Runs one frame of the active scene, then any load it asked for.
   static void Frame(float dt);
-  // Tears the active scene down (at exit, and between tests).
+  // Tears the active scene down (at exit, and between tests). Asked for during a frame, it happens
+  // when that frame is over, like a load.
   static void Unload();
 };
 
