@@ -1,5 +1,7 @@
 #include "game/farm/animal_manager.h"
 
+#include <cmath>
+
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -80,6 +82,19 @@ std::shared_ptr<AnimalData> AnimalManager::MergeAnimals(const AnimalData& firstA
   return child;
 }
 
+namespace {
+// The multiplier comes from the store, which a damaged or hand-edited save can fill with anything:
+// converting a value past the int range (or NaN) is undefined, so it is clamped (NaN counts as no
+// bonus) with a log line instead.
+int WholeBonus(float multiplier) {
+  constexpr float kLimit = 1e6f;
+  if (std::isfinite(multiplier) && std::fabs(multiplier) <= kLimit) return static_cast<int>(multiplier);
+  engine::LogError("farm", "rare multiplier " + std::to_string(multiplier) + " is out of range; clamped");
+  if (std::isnan(multiplier)) return 0;
+  return multiplier > 0 ? static_cast<int>(kLimit) : -static_cast<int>(kLimit);
+}
+}  // namespace
+
 int AnimalManager::GetEggRare() const {
   const GameProperties* properties = Properties();
   if (!properties) {
@@ -87,7 +102,7 @@ int AnimalManager::GetEggRare() const {
     return 0;
   }
   const auto* rareMultiplier = gameObject()->GetComponent<RareMultiplier>();
-  const int m = rareMultiplier ? static_cast<int>(rareMultiplier->Multiplier()) : 0;
+  const int m = rareMultiplier ? WholeBonus(rareMultiplier->Multiplier()) : 0;
   const std::int64_t weights[3] = {properties->GetType(0).SpawnChance, properties->GetType(1).SpawnChance + m,
                                    properties->GetType(2).SpawnChance + m};
   const std::int64_t sum = weights[0] + weights[1] + weights[2];

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include "engine/log/log.h"
+
+#include <limits>
 
 #include <algorithm>
 #include <array>
@@ -243,6 +246,19 @@ TEST_F(EggRareTest, RareMultiplierAddsItsWholePartToRareAndLegendary) {
   EXPECT_NEAR(counts[0], 0.4 * n, 0.02 * n);
   EXPECT_NEAR(counts[1], 0.4 * n, 0.02 * n);
   EXPECT_NEAR(counts[2], 0.2 * n, 0.02 * n);
+}
+
+TEST_F(EggRareTest, AStoredMultiplierPastTheIntRangeIsClampedNotConverted) {
+  SetWeights(1, 0, 0);
+  auto* multiplier = manager->gameObject()->AddComponent<RareMultiplier>();
+  multiplier->multiplier = 1e20f;  // a hand-edited save
+  engine::LogCapture log;
+  const auto huge = Roll(200);
+  EXPECT_GT(huge[1] + huge[2], 190) << "a huge bonus makes nearly every egg rarer";
+  EXPECT_TRUE(log.Contains("rare multiplier"));
+  multiplier->multiplier = std::numeric_limits<float>::quiet_NaN();
+  const auto none = Roll(50);
+  EXPECT_EQ(none[0], 50) << "no bonus: weights 1, 0, 0 roll Usual";
 }
 
 TEST_F(EggRareTest, SeededRunsReplayAndBackToBackRollsDiffer) {
