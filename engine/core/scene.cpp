@@ -10,6 +10,8 @@
 namespace engine {
 namespace {
 Scene* g_active = nullptr;
+// Scenes alive now: a frame hands the active role back only to a scene that still exists.
+std::vector<Scene*> g_live;
 
 Component* AsComponent(Handle h) { return dynamic_cast<Component*>(Object::Find(h)); }
 }  // namespace
@@ -18,6 +20,7 @@ Scene::Scene(std::string name) : name_(std::move(name)), physics_(std::make_uniq
   components_.reserve(256);
   pendingStarts_.reserve(64);
   destroyQueue_.reserve(32);
+  g_live.push_back(this);
   if (!g_active) g_active = this;
 }
 
@@ -38,6 +41,7 @@ Scene::~Scene() {
   components_.clear();
   objects_.clear();
   physics_.reset();
+  std::erase(g_live, this);
   if (g_active == this) g_active = nullptr;
 }
 
@@ -234,7 +238,8 @@ void Scene::Frame(float dt) {
   FlushDestroyed();                                             // 6
   Input::EndFrame();
   inFrame_ = false;
-  if (previous && previous != this) g_active = previous;
+  if (previous && previous != this && std::find(g_live.begin(), g_live.end(), previous) != g_live.end())
+    g_active = previous;
 }
 
 void Scene::FlushDestroyed() {

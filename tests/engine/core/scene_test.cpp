@@ -295,3 +295,25 @@ TEST_F(SceneFrame, InstantiateBuildsAFreshHierarchyFromATemplate) {
 }
 
 }  // namespace
+
+namespace {
+
+class DestroysScene : public engine::Component {
+ public:
+  std::unique_ptr<engine::Scene>* victim = nullptr;
+  void OnFrame() override { victim->reset(); }
+};
+
+TEST(SceneActive, AFrameDoesNotHandTheActiveRoleBackToASceneDestroyedDuringIt) {
+  auto other = std::make_unique<engine::Scene>("Other");
+  engine::Scene::SetActive(other.get());
+  engine::Scene running("Running");
+  running.CreateObject("killer")->AddComponent<DestroysScene>()->victim = &other;
+  running.Frame(0.01f);
+  EXPECT_EQ(other, nullptr);
+  EXPECT_NE(engine::Scene::Active(), nullptr);
+  EXPECT_EQ(engine::Scene::Active(), &running);
+  engine::Scene::SetActive(nullptr);
+}
+
+}  // namespace
