@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -38,10 +39,10 @@ class AppRun : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  RunResult Run(const std::string& args) {
+  RunResult Run(const std::string& args, const std::string& prefix = "") {
     RunResult r;
     const fs::path err = dir_ / "stderr.txt";
-    const std::string command = std::string(PATCHLINGS_EXE) + " " + args + " 2>" + err.string();
+    const std::string command = prefix + std::string(PATCHLINGS_EXE) + " " + args + " 2>" + err.string();
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
     char buffer[4096];
@@ -169,6 +170,30 @@ TEST_F(AppRun, OffscreenRunWritesAPictureOfTheFarm) {
   EXPECT_GT(grass[1], grass[0] + 20);
   EXPECT_GT(grass[1], grass[2] + 20);
   stbi_image_free(pixels);
+}
+
+TEST_F(AppRun, RunsInARealWindowOnAVirtualDisplay) {
+  // The windowed path (SDL window, GLES context, swap, window focus) under a virtual X server.
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  const fs::path shot = dir_ / "window.png";
+  const fs::path script = dir_ / "window.txt";
+  Write(script, "frames 10\nfocus lost\nfocus gained\nframes 10\nquit\n");
+  RunResult r = Run("--size 270x480 --script " + script.string() + " --screenshot " + shot.string() + " " + Data(),
+                    "env -u DISPLAY -u WAYLAND_DISPLAY xvfb-run -a -s '-screen 0 640x640x24' ");
+  if (r.status == app::kExitFailure && r.err.find("render:") != std::string::npos) {
+    GTEST_SKIP() << "no GL ES 3 context on the virtual display: " << r.err;
+  }
+  ASSERT_EQ(r.status, 0) << r.err;
+  int w = 0, h = 0, channels = 0;
+  unsigned char* pixels = stbi_load(shot.string().c_str(), &w, &h, &channels, 4);
+  ASSERT_NE(pixels, nullptr) << "no picture of the window";
+  EXPECT_EQ(w, 270);
+  EXPECT_EQ(h, 480);
+  // The middle of the farm is grass.
+  const unsigned char* grass = pixels + (static_cast<std::size_t>(h / 2) * static_cast<std::size_t>(w) + 8) * 4;
+  EXPECT_GT(grass[1], grass[0] + 20);
+  stbi_image_free(pixels);
+  EXPECT_TRUE(fs::exists(dir_ / "data" / "save.db"));
 }
 
 }  // namespace
