@@ -175,6 +175,14 @@ void Guarded(const char* kind, const std::string& name, F&& load) {
   }
 }
 
+// The name an entry is logged under; an entry whose name is missing or not a text is still logged
+// (as "?") and skipped by its own loader rather than stopping the whole catalogue.
+std::string Label(const json& j) {
+  if (!j.is_object()) return "?";
+  auto it = j.find("name");
+  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string("?");
+}
+
 const json& Section(const json& content, const char* key) {
   static const json kEmpty = json::object();
   auto it = content.find(key);
@@ -219,7 +227,7 @@ void Catalogue::LoadMaterials(const json& content) {
   const json& list = Section(content, "materials");
   if (!list.is_array()) return;
   for (const auto& m : list) {
-    const std::string name = m.is_object() ? m.value("name", std::string("?")) : std::string("?");
+    const std::string name = Label(m);
     Guarded("material", name, [&] {
       auto material = std::make_unique<AnimalMaterial>();
       material->Name = String(m, "name");
@@ -348,7 +356,7 @@ void Catalogue::LoadSpecies(const json& content) {
   const json& list = Section(content, "species");
   if (!list.is_array()) return;
   for (const auto& s : list) {
-    const std::string label = s.is_object() ? s.value("name", std::string("?")) : std::string("?");
+    const std::string label = Label(s);
     Guarded("species", label, [&] {
       auto entry = std::make_shared<AnimalData>();
       entry->AnimalName = String(s, "name");

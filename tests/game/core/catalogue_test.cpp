@@ -152,6 +152,29 @@ TEST(CatalogueContent, BadEntriesAreLoggedAndSkipped) {
   EXPECT_EQ(contentLines, 10);
 }
 
+// Entries whose values have the wrong kind or no place in the game: each is skipped with a log line
+// and the entries around them still load.
+TEST(CatalogueContent, OddValuesSkipTheirEntryOnly) {
+  const json content = json::parse(R"({
+    "materials": [{"name": 5, "color": [0, 0, 1]}, {"name": "Red", "color": [1, 0, 0]}],
+    "heads": {"h": {"sprite": "x", "model": {}}},
+    "legs": {"l": {"sprite": "x", "model": {}}},
+    "bodies": {"b": {"sprite": "x", "model": {}, "anchors": {"head": [0, 0, 0], "forward": [0, 0, 0]}}},
+    "species": [
+      {"name": 7, "sprite": "s", "material": "Red", "head": "h", "body": "b", "forwardLegs": "l", "rare": {"head": 0, "body": 0, "legs": 0}},
+      {"name": "Ok", "sprite": "s", "material": "Red", "head": "h", "body": "b", "forwardLegs": "l", "rare": {"head": 0, "body": 0, "legs": 0}}
+    ]})");
+  engine::LogCapture log;
+  std::unique_ptr<Catalogue> catalogue;
+  ASSERT_NO_THROW(catalogue = Catalogue::FromJson(content));
+  ASSERT_EQ(catalogue->Animals().size(), 1u);
+  EXPECT_EQ(catalogue->Animals()[0]->AnimalName, "Ok");
+  EXPECT_NE(catalogue->Material("Red"), nullptr);
+  int contentLines = 0;
+  for (const auto& line : log.Lines()) contentLines += line.rfind("content: ", 0) == 0;
+  EXPECT_EQ(contentLines, 2);
+}
+
 TEST(CatalogueContent, MissingOrBrokenFilesGiveAnEmptyCatalogue) {
   engine::LogCapture log;
   EXPECT_TRUE(ContentLoader::LoadCatalogue("/nonexistent/catalogue.json")->Animals().empty());
