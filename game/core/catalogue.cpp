@@ -1,6 +1,7 @@
 #include "game/core/catalogue.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -382,7 +383,8 @@ void Catalogue::LoadSpecies(const json& content) {
       const json& rare = Field(s, "rare");
       auto rarity = [&](const char* key) {
         const json& v = Field(rare, key);
-        if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() >= kRareTypeCount)
+        // Compared as a wide integer: narrowed first, 4294967297 would pass as 1.
+        if (!v.is_number_integer() || v.get<std::int64_t>() < 0 || v.get<std::int64_t>() >= kRareTypeCount)
           throw BadContent(std::string("rarity \"") + key + "\" is not 0, 1 or 2");
         return v.get<int>();
       };

@@ -162,7 +162,8 @@ TEST(CatalogueContent, OddValuesSkipTheirEntryOnly) {
     "bodies": {"b": {"sprite": "x", "model": {}, "anchors": {"head": [0, 0, 0], "forward": [0, 0, 0]}}},
     "species": [
       {"name": 7, "sprite": "s", "material": "Red", "head": "h", "body": "b", "forwardLegs": "l", "rare": {"head": 0, "body": 0, "legs": 0}},
-      {"name": "Ok", "sprite": "s", "material": "Red", "head": "h", "body": "b", "forwardLegs": "l", "rare": {"head": 0, "body": 0, "legs": 0}}
+      {"name": "Ok", "sprite": "s", "material": "Red", "head": "h", "body": "b", "forwardLegs": "l", "rare": {"head": 0, "body": 0, "legs": 0}},
+      {"name": "Wide", "sprite": "s", "material": "Red", "head": "h", "body": "b", "forwardLegs": "l", "rare": {"head": 4294967297, "body": 0, "legs": 0}}
     ]})");
   engine::LogCapture log;
   std::unique_ptr<Catalogue> catalogue;
@@ -172,7 +173,7 @@ TEST(CatalogueContent, OddValuesSkipTheirEntryOnly) {
   EXPECT_NE(catalogue->Material("Red"), nullptr);
   int contentLines = 0;
   for (const auto& line : log.Lines()) contentLines += line.rfind("content: ", 0) == 0;
-  EXPECT_EQ(contentLines, 2);
+  EXPECT_EQ(contentLines, 3);
 }
 
 TEST(CatalogueContent, MissingOrBrokenFilesGiveAnEmptyCatalogue) {
