@@ -1,5 +1,8 @@
 #include "game/core/game_properties.h"
 
+#include <cmath>
+#include <limits>
+#include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +23,24 @@ bool ReadColor(const nlohmann::json& j, engine::Color& out) {
   out = engine::Color(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
                       j.size() == 4 ? j[3].get<float>() : 1.0f);
   return true;
+}
+
+// nlohmann narrows silently: 3000000000 would become a negative price and 1e39 an endless
+// ripening that the farm save cannot write. Such values make the record incomplete instead.
+int ReadInt(const nlohmann::json& j, const char* key) {
+  const nlohmann::json& v = j.at(key);
+  if (!v.is_number() || v.get<double>() < std::numeric_limits<int>::min() ||
+      v.get<double>() > std::numeric_limits<int>::max())
+    throw std::runtime_error(std::string(key) + " is not a number in the int range");
+  return v.get<int>();
+}
+
+float ReadFloat(const nlohmann::json& j, const char* key) {
+  const nlohmann::json& v = j.at(key);
+  if (!v.is_number() || !std::isfinite(v.get<double>()) ||
+      std::fabs(v.get<double>()) > std::numeric_limits<float>::max())
+    throw std::runtime_error(std::string(key) + " is not a number in the float range");
+  return v.get<float>();
 }
 
 }  // namespace
@@ -46,10 +67,10 @@ GameProperties GameProperties::FromJson(const nlohmann::json& tuning) {
     RareTypeClass record = table._rareTypes[static_cast<std::size_t>(i)];
     try {
       record.TypeName = j.at("name").get<std::string>();
-      record.MutationPercent = j.at("mutationPercent").get<int>();
-      record.SpawnChance = j.at("spawnChance").get<int>();
-      record.SkipCost = j.at("skipCost").get<int>();
-      record.StockTime = j.at("stockTime").get<float>();
+      record.MutationPercent = ReadInt(j, "mutationPercent");
+      record.SpawnChance = ReadInt(j, "spawnChance");
+      record.SkipCost = ReadInt(j, "skipCost");
+      record.StockTime = ReadFloat(j, "stockTime");
       record.EggSprite = j.value("eggSprite", std::string());
       if (!ReadColor(j.at("textColor"), record.TextColor)) throw std::runtime_error("textColor is not a colour");
     } catch (const std::exception& e) {

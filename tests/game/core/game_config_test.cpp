@@ -100,6 +100,22 @@ TEST(GameProperties, BadRecordsKeepDefaultsAndAreLogged) {
   EXPECT_EQ(fallback.GetType(2).TypeName, "Legendary");
 }
 
+TEST(GameProperties, NumbersOutsideTheirTypeKeepTheRecordsDefaults) {
+  engine::LogCapture log;
+  auto table = GameProperties::FromJson(nlohmann::json::parse(R"({"rarities": [
+    {"name": "Cheap", "mutationPercent": 40, "spawnChance": 80, "skipCost": 3000000000, "stockTime": 20, "textColor": [1,1,1]},
+    {"name": "Slow", "mutationPercent": 40, "spawnChance": 15, "skipCost": 10, "stockTime": 1e39, "textColor": [1,1,1]},
+    {"name": "Fine", "mutationPercent": 90, "spawnChance": 5, "skipCost": -99, "stockTime": 3e38, "textColor": [1,1,1]}]})"));
+  EXPECT_EQ(table.GetType(0).TypeName, "Usual");
+  EXPECT_EQ(table.GetType(0).SkipCost, 0);
+  EXPECT_EQ(table.GetType(1).TypeName, "Rare");
+  EXPECT_EQ(table.GetType(1).StockTime, 0.0f);
+  // Values the types can hold are the tuner's business, however odd.
+  EXPECT_EQ(table.GetType(2).SkipCost, -99);
+  EXPECT_EQ(table.GetType(2).StockTime, 3e38f);
+  EXPECT_EQ(log.Lines().size(), 2u);
+}
+
 class BootTest : public ::testing::Test {
  protected:
   void TearDown() override {
