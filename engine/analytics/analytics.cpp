@@ -2,20 +2,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/time/time.h"
+
 namespace engine {
 namespace {
 
-UtcClock SystemClock() {
-  return [] { return std::chrono::system_clock::now(); };
+// Events are stamped by the engine's wall clock: the system clock, or the manual one of tests and
+// of runs started with --now.
+UtcClock DefaultClock() {
+  return [] { return WallClock::NowUtc(); };
 }
 
 }  // namespace
 
-AnalyticsClient::AnalyticsClient() : clock_(SystemClock()) {}
+AnalyticsClient::AnalyticsClient() : clock_(DefaultClock()) {}
 
-AnalyticsClient::AnalyticsClient(Store& store) : store_(&store), clock_(SystemClock()) {}
+AnalyticsClient::AnalyticsClient(Store& store) : store_(&store), clock_(DefaultClock()) {}
 
-void AnalyticsClient::SetClock(UtcClock clock) { clock_ = clock ? std::move(clock) : SystemClock(); }
+void AnalyticsClient::SetClock(UtcClock clock) { clock_ = clock ? std::move(clock) : DefaultClock(); }
 
 Store& AnalyticsClient::Target() const { return store_ != nullptr ? *store_ : Prefs(); }
 

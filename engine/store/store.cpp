@@ -1,5 +1,7 @@
 #include "engine/store/store.h"
 
+#include "engine/time/time.h"
+
 #include <sqlite3.h>
 
 #include <cfloat>
@@ -223,7 +225,8 @@ std::unique_ptr<Store> Store::OpenInMemory() {
 }
 
 std::unique_ptr<Store> Store::Open(const std::filesystem::path& file) {
-  return Open(file, [] { return std::chrono::system_clock::now(); });
+  // The engine's wall clock, so a run started at a chosen instant names its damaged copies by it.
+  return Open(file, [] { return WallClock::NowUtc(); });
 }
 
 std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, const UtcClock& clock) {
@@ -289,7 +292,7 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, const UtcC
   }
 
   // The file is there but is not a usable save: keep it beside for a look later and start afresh.
-  const auto now = clock ? clock() : std::chrono::system_clock::now();
+  const auto now = clock ? clock() : WallClock::NowUtc();
   const std::string stamp = FormatUtc(now, "%Y%m%dT%H%M%SZ");
   std::filesystem::path damaged = WithSuffix(file, ".damaged-" + stamp);
   for (int n = 2; std::filesystem::exists(damaged, ec); ++n) {
