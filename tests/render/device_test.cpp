@@ -36,17 +36,7 @@ const glm::vec4 kSky{0.55f, 0.75f, 0.95f, 1.0f};
 const glm::vec4 kGrass{0.45f, 0.75f, 0.35f, 1.0f};
 const glm::vec4 kCoral{0.90f, 0.30f, 0.25f, 1.0f};
 
-struct Image {
-  std::vector<std::uint8_t> rgba;
-  int width = 0;
-  int height = 0;
-
-  glm::vec3 At(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
-    return glm::vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.0f;
-  }
-  glm::vec3 At(glm::vec2 p) const { return At(static_cast<int>(p.x), static_cast<int>(p.y)); }
-};
+using Image = testing_support::Pixels;
 
 
 

@@ -46,17 +46,7 @@ constexpr int kHeight = 480;
 // Pink, unlike the grass, sky, fence, nests and trees, so its hue tells it apart from them.
 constexpr const char* kSpecies = "Pudding Pig";
 
-struct Picture {
-  std::vector<std::uint8_t> rgba;
-  int width = 0;
-  int height = 0;
-
-  glm::vec3 At(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
-    return glm::vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.0f;
-  }
-  glm::vec3 At(glm::vec2 p) const { return At(static_cast<int>(p.x), static_cast<int>(p.y)); }
-};
+using Picture = testing_support::Pixels;
 
 
 

@@ -1,11 +1,27 @@
 #pragma once
-// Colour comparisons for render checks: "the same colour, whatever the shading".
+// Pictures and colour comparisons for render checks: "the same colour, whatever the shading".
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include <glm/glm.hpp>
 
 namespace testing_support {
+
+// An RGBA8 picture read back from the renderer, top row first.
+struct Pixels {
+  std::vector<std::uint8_t> rgba;
+  int width = 0;
+  int height = 0;
+
+  glm::vec3 At(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    return glm::vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.0f;
+  }
+  glm::vec3 At(glm::vec2 p) const { return At(static_cast<int>(p.x), static_cast<int>(p.y)); }
+};
 
 // Hue in degrees, [0, 360).
 inline float Hue(glm::vec3 c) {
