@@ -229,18 +229,27 @@ void App::RunWindowed() {
   }
 }
 
-void App::Finish() {
+bool App::Finish() {
   // Quitting is the last focus loss: the game saves the way it does when the phone sleeps.
   Focus(false);
   if (store_) store_->Checkpoint();
   engine::SceneManager::Unload();
-  if (options_.dumpStore && store_) std::cout << store_->DumpJson().dump(2) << std::endl;
+  bool printed = true;
+  if (options_.dumpStore && store_) {
+    std::cout << store_->DumpJson().dump(2) << std::endl;
+    // A full device or a closed pipe: whoever asked for the dump did not get it.
+    if (!std::cout) {
+      engine::LogError("app", "cannot write the store dump to stdout");
+      printed = false;
+    }
+  }
   // The pictures die with the device's textures.
   engine::IconRegistry::Clear();
   device_.reset();
   engine::SetActivePrefs(nullptr);
   store_.reset();
   engine::SetLogFile({});
+  return printed;
 }
 
 int App::Run() {
@@ -268,8 +277,8 @@ int App::Run() {
     wrote = device_->SavePng(*options_.screenshot);
     if (!wrote) engine::LogError("app", "could not write the screenshot " + options_.screenshot->string());
   }
-  Finish();
-  return wrote ? kExitOk : kExitFailure;
+  const bool printed = Finish();
+  return wrote && printed ? kExitOk : kExitFailure;
 }
 
 int RunPatchlings(const std::vector<std::string>& args) {

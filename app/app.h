@@ -51,7 +51,8 @@ class App final : public ScriptTarget {
 
  private:
   bool Start(std::string& error);
-  void Finish();
+  // Saves and tears down; false when a dump asked for could not be written.
+  bool Finish();
   // Draws (or, headless, only names) the picture of every species and part.
   void BakeIcons();
   // One frame of `dt` seconds: window events, the scene, the wall clock, the picture.

@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -24,6 +25,10 @@ bool ParseSize(std::string_view text, int& w, int& h) {
   if (!ParseNumber(text.substr(0, x), w) || !ParseNumber(text.substr(x + 1), h)) return false;
   return w > 0 && h > 0 && w <= 16384 && h <= 16384;
 }
+
+// The years --now accepts.
+constexpr int kEarliestYear = 1970;
+constexpr int kLatestYear = 2261;
 
 }  // namespace
 
@@ -95,6 +100,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.seed = s;
     } else if (flag == "--now") {
       if (!value(v)) return result;
+      // The clock counts nanoseconds in 64 bits, about 292 years either side of 1970, and the span
+      // between two instants has to fit too; the year is checked before anything converts it.
+      int year = 0;
+      int afterYear = 0;
+      if (std::sscanf(v.c_str(), "%4d-%n", &year, &afterYear) == 1 && afterYear > 0 &&
+          (year < kEarliestYear || year > kLatestYear)) {
+        result.error = "flag --now: '" + v + "' is outside the years the clock counts (" +
+                       std::to_string(kEarliestYear) + " to " + std::to_string(kLatestYear) + ")";
+        return result;
+      }
       engine::WallClock::TimePoint t;
       if (!engine::ParseUtcIso8601(v.c_str(), &t)) {
         result.error = "flag --now: '" + v + "' is not a UTC time like 2024-05-01T12:00:00Z";

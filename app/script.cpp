@@ -145,6 +145,18 @@ bool Script::Parse(std::string_view text, std::string_view source, std::string& 
 }
 
 bool Script::Load(const std::filesystem::path& file, std::string& error) {
+  // A device (/dev/zero) or a folder is not a script, and a huge file is a mistake, not a session.
+  std::error_code ec;
+  const auto status = std::filesystem::status(file, ec);
+  if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    error = "script " + file.string() + ": not a regular file";
+    return false;
+  }
+  const auto size = std::filesystem::file_size(file, ec);
+  if (!ec && size > kMaxScriptBytes) {
+    error = "script " + file.string() + ": larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
+    return false;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     error = "script " + file.string() + ": cannot be read";

@@ -15,6 +15,7 @@
 // Pointer and key commands are seen by the next frame that runs. The whole file is parsed before
 // anything runs, so a bad line stops the game before it starts. Commands live in a table: more of
 // them are added with AddCommand.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -43,6 +44,8 @@ class ScriptTarget {
 };
 
 inline constexpr float kScriptFrameTime = 1.0f / 60.0f;
+// Load refuses a script larger than this (a real session is a few kilobytes).
+inline constexpr std::uintmax_t kMaxScriptBytes = std::uintmax_t{4} << 20;
 
 class Script {
  public:

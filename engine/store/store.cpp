@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cfloat>
+#include <climits>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -124,6 +125,54 @@ std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_
 }
 
 }  // namespace
+
+std::string EscapeInvalidUtf8(std::string_view text) {
+  // Length of the well-formed UTF-8 sequence at `i`, or 0: no overlong forms, no surrogates,
+  // nothing past U+10FFFF.
+  auto sequence_at = [&](std::size_t i) -> std::size_t {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char b0 = byte(i);
+    if (b0 < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xbf;  // bounds of the second byte
+    if (b0 >= 0xc2 && b0 <= 0xdf) {
+      length = 2;
+    } else if (b0 >= 0xe0 && b0 <= 0xef) {
+      length = 3;
+      if (b0 == 0xe0) low = 0xa0;
+      if (b0 == 0xed) high = 0x9f;
+    } else if (b0 >= 0xf0 && b0 <= 0xf4) {
+      length = 4;
+      if (b0 == 0xf0) low = 0x90;
+      if (b0 == 0xf4) high = 0x8f;
+    } else {
+      return 0;
+    }
+    if (i + length > text.size()) return 0;
+    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (std::size_t k = 2; k < length; ++k) {
+      if (byte(i + k) < 0x80 || byte(i + k) > 0xbf) return 0;
+    }
+    return length;
+  };
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = sequence_at(i);
+    if (length == 0) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      const auto b = static_cast<unsigned char>(text[i]);
+      result += "\\x";
+      result += kHex[b >> 4];
+      result += kHex[b & 0xf];
+      ++i;
+    } else {
+      result.append(text.substr(i, length));
+      i += length;
+    }
+  }
+  return result;
+}
 
 std::string FormatUtc(std::chrono::system_clock::time_point t, const char* format) {
   const auto seconds = std::chrono::floor<std::chrono::seconds>(t.time_since_epoch()).count();
@@ -347,7 +396,13 @@ int Store::GetInt(std::string_view key, int def) const {
   BindText(use.get(), 1, key);
   const int rc = sqlite3_step(use.get());
   if (rc == SQLITE_ROW) {
-    return static_cast<int>(sqlite3_column_int64(use.get(), 0));
+    const sqlite3_int64 value = sqlite3_column_int64(use.get(), 0);
+    if (value < INT_MIN || value > INT_MAX) {
+      // Only a hand-edited or foreign file gets here; truncating would read a different number.
+      LogError(kModule, "int " + std::string(key) + " is out of range, reading the default");
+      return def;
+    }
+    return static_cast<int>(value);
   }
   if (rc != SQLITE_DONE) {
     LogFailure("cannot read", key);
@@ -488,16 +543,17 @@ nlohmann::ordered_json Store::DumpJson() const {
   StatementUse use(Statement(kDump));
   int rc = SQLITE_ROW;
   while ((rc = sqlite3_step(use.get())) == SQLITE_ROW) {
-    const std::string key(ColumnText(use.get(), 0));
+    const std::string key = EscapeInvalidUtf8(ColumnText(use.get(), 0));
     const std::string_view kind = ColumnText(use.get(), 1);
     nlohmann::ordered_json entry = nlohmann::ordered_json::object();
     entry["kind"] = kind;
     if (kind == "int") {
-      entry["value"] = static_cast<int>(sqlite3_column_int64(use.get(), 2));
+      // The stored number as it is, even one beyond the int range that GetInt refuses.
+      entry["value"] = static_cast<std::int64_t>(sqlite3_column_int64(use.get(), 2));
     } else if (kind == "float") {
       entry["value"] = FloatForJson(static_cast<float>(sqlite3_column_double(use.get(), 2)));
     } else {
-      entry["value"] = ColumnText(use.get(), 2);
+      entry["value"] = EscapeInvalidUtf8(ColumnText(use.get(), 2));
     }
     result[key] = std::move(entry);
   }

@@ -27,6 +27,11 @@ using UtcClock = std::function<std::chrono::system_clock::time_point()>;
 // Formats `t` (whole seconds, UTC) with strftime's `format`, e.g. "%Y%m%dT%H%M%SZ".
 std::string FormatUtc(std::chrono::system_clock::time_point t, const char* format);
 
+// `text` with every byte that is not part of well-formed UTF-8 written as the four characters
+// \xNN (a backslash, x and two lower-case hex digits); well-formed text comes back unchanged.
+// Dumps use it so that a stored text that is not UTF-8 still prints as JSON.
+std::string EscapeInvalidUtf8(std::string_view text);
+
 // One event waiting in the analytics outbox table.
 struct OutboxRow {
   std::int64_t id = 0;
@@ -73,6 +78,7 @@ class Store {
   void Checkpoint();
 
   // The whole store: {"<key>": {"kind": "int"|"float"|"string", "value": ...}, ...}, keys sorted.
+  // Keys and texts that are not UTF-8 appear escaped (EscapeInvalidUtf8); ints as stored.
   nlohmann::ordered_json DumpJson() const;
 
   // The file this store lives in; empty for an in-memory store.

@@ -219,6 +219,52 @@ TEST(Store, DumpJsonListsEveryKeySortedWithKindAndValue) {
   EXPECT_EQ(dump["Volume"]["value"].get<float>(), 0.1f);
 }
 
+TEST_F(StoreFileTest, StoredIntBeyondTheIntRangeReadsTheDefaultAndDumpsAsStored) {
+  {
+    auto store = Store::Open(file_);
+    store->SetInt("Money", 1);
+  }
+  RawDb(file_).Exec(
+      "INSERT INTO prefs VALUES ('Big', 'int', 4294967301), ('Low', 'int', -2147483649), "
+      "('Edge', 'int', 2147483647)");
+  auto store = Store::Open(file_);
+  LogCapture capture;
+  EXPECT_EQ(store->GetInt("Big", 7), 7);  // truncating would read 5
+  EXPECT_EQ(store->GetInt("Low", 8), 8);
+  EXPECT_EQ(store->GetInt("Edge"), INT_MAX);
+  EXPECT_EQ(capture.Lines(), (std::vector<std::string>{"store: int Big is out of range, reading the default",
+                                                       "store: int Low is out of range, reading the default"}));
+  const nlohmann::ordered_json dump = store->DumpJson();
+  EXPECT_EQ(dump["Big"]["value"].get<std::int64_t>(), 4294967301);
+  EXPECT_EQ(dump["Low"]["value"].get<std::int64_t>(), -2147483649);
+}
+
+TEST(Store, TextThatIsNotUtf8IsEscapedInTheDump) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"caf\xc3\xa9 \xf0\x9f\x90\x91", "caf\xc3\xa9 \xf0\x9f\x90\x91"},  // two- and four-byte forms
+      {"\xff", "\\xff"},
+      {"a\xc3", "a\\xc3"},                        // cut off at the end
+      {"\xc0\xaf", "\\xc0\\xaf"},              // overlong '/'
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},  // a surrogate
+      {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},  // past U+10FFFF
+      {"\xe2\x82x", "\\xe2\\x82x"},            // a bad continuation
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EscapeInvalidUtf8(c.in), c.out) << c.out;
+  }
+  auto store = Store::OpenInMemory();
+  store->SetString("Name\xfe", "Flu\xff" "fin");
+  std::string printed;
+  ASSERT_NO_THROW(printed = store->DumpJson().dump());
+  EXPECT_EQ(printed, R"({"Name\\xfe":{"kind":"string","value":"Flu\\xfffin"}})");
+  EXPECT_EQ(store->GetString("Name\xfe"), "Flu\xff" "fin");  // the stored bytes themselves are untouched
+}
+
 TEST_F(StoreFileTest, TransactionIsInvisibleToOthersUntilTheOutermostScopeEnds) {
   auto store = Store::Open(file_);
   auto other = Store::Open(file_);
