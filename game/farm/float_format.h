@@ -3,8 +3,9 @@
 // under a locale with a decimal comma must read back the same positions and timers under any other.
 //
 // Floats: general format with at most 7 significant digits, exponent form outside the fixed-point
-// range with at least two exponent digits (42.5, -0.01666667, 1E-05, 1.234568E+07). Integers: plain
-// decimal with a leading '-' when negative.
+// range with at least two exponent digits (42.5, -0.01666667, 1E-05, 1.234568E+07). The seven digits
+// are the float's exact value rounded half away from zero (1.0078125 -> 1.007813); zero of either
+// sign is "0". Integers: plain decimal with a leading '-' when negative.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -18,6 +18,12 @@ const FloatCase kFloatCases[] = {
     {0.00001f, "1E-05"},       {0.0001f, "0.0001"},           {1e7f, "1E+07"},
     {12345678.0f, "1.234568E+07"}, {1234567.0f, "1234567"},   {-3.0f, "-3"},
     {0.0f, "0"},               {2.125f, "2.125"},             {-0.75f, "-0.75"},
+    // An exact tie at the eighth digit goes away from zero, whatever the seventh digit is.
+    {1.0078125f, "1.007813"},  {58.390625f, "58.39063"},      {-1.0078125f, "-1.007813"},
+    {-58.390625f, "-58.39063"}, {12345685.0f, "1.234569E+07"}, {-0.0f, "0"},
+    // Rounding up through every digit moves the decimal point (and here crosses into exponent form).
+    {9.999999747378752e-06f, "1E-05"}, {9.999999747378752e-05f, "0.0001"},
+    {3.4028235e38f, "3.402823E+38"}, {1.4e-45f, "1.401298E-45"}, {123456.7f, "123456.7"},
 };
 
 TEST(FloatFormat, WritesTheSaveForms) {
