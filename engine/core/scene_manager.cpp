@@ -17,6 +17,7 @@ struct State {
   std::unique_ptr<Scene> active;
   std::optional<int> pending;
   bool pendingUnload = false;  // asked for during a frame: the scene goes once that frame is over
+  bool starting = false;       // a fresh scene's starts are running: loads and unloads wait for them
 };
 State& S() {
   static State s;
@@ -30,18 +31,42 @@ int IndexOf(std::string_view name) {
   return -1;
 }
 
+// A boot scene that loads the next one from its start, and that one's, chain within one call; a
+// scene that keeps reloading itself from its start gets one load per frame past this many.
+constexpr int kMaxChainedLoads = 8;
+
+bool Busy(const State& s) { return s.starting || (s.active && s.active->inFrame()); }
+
 void LoadNow(int index) {
   State& s = S();
-  // The old scene goes completely before the new one is built: singletons of the new scene then
-  // register over nothing stale.
-  s.active.reset();
-  Scene::SetActive(nullptr);
-  auto scene = std::make_unique<Scene>(s.registry[static_cast<std::size_t>(index)].name);
-  scene->SetBuildIndex(index);
-  Scene::SetActive(scene.get());
-  s.active = std::move(scene);
-  Scene::Batch batch(*s.active);
-  s.registry[static_cast<std::size_t>(index)].builder(*s.active);
+  for (int chained = 0;; ++chained) {
+    // The old scene goes completely before the new one is built: singletons of the new scene then
+    // register over nothing stale.
+    s.active.reset();
+    Scene::SetActive(nullptr);
+    auto scene = std::make_unique<Scene>(s.registry[static_cast<std::size_t>(index)].name);
+    scene->SetBuildIndex(index);
+    Scene::SetActive(scene.get());
+    s.active = std::move(scene);
+    {
+      Scene::Batch batch(*s.active);
+      s.registry[static_cast<std::size_t>(index)].builder(*s.active);
+    }
+    // Everything starts before anything is drawn: the first picture of a scene is of its built
+    // state, and the first input after a load reaches the scene that was loaded.
+    s.starting = true;
+    s.active->RunPendingStarts();
+    s.starting = false;
+    if (std::exchange(s.pendingUnload, false)) {
+      s.pending.reset();
+      s.active.reset();
+      Scene::SetActive(nullptr);
+      return;
+    }
+    if (!s.pending || chained + 1 >= kMaxChainedLoads) return;
+    index = *s.pending;
+    s.pending.reset();
+  }
 }
 }  // namespace
 
@@ -63,7 +88,7 @@ bool SceneManager::LoadByIndex(int index) {
     LogError("scene", "no scene with build index " + std::to_string(index));
     return false;
   }
-  if (s.active && s.active->inFrame()) {
+  if (Busy(s)) {
     s.pending = index;
   } else {
     LoadNow(index);
@@ -105,7 +130,7 @@ void SceneManager::Frame(float dt) {
 void SceneManager::Unload() {
   State& s = S();
   s.pending.reset();
-  if (s.active && s.active->inFrame()) {
+  if (Busy(s)) {
     s.pendingUnload = true;
     return;
   }

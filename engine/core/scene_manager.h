@@ -1,7 +1,10 @@
 #pragma once
 // Scenes by name. Builders registered here make the scene's objects in code; the order of
-// registration is the build index. A load asked for during a frame happens at the end of that frame
-// (after removals), so the frame that asked finishes in the old scene.
+// registration is the build index. A load builds the scene, then runs every start before it
+// returns, so the scene is complete before its first frame or picture. A load asked for during a
+// frame happens at the end of that frame (after removals), so the frame that asked finishes in the
+// old scene; one asked for by a start happens as soon as the starts are done (a boot scene that
+// loads the game from its start leaves the game scene active, started, when the load returns).
 #include <functional>
 #include <memory>
 #include <string>
