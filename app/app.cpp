@@ -15,7 +15,7 @@
 #include "engine/random/random.h"
 #include "engine/render/device.h"
 #include "engine/render/driver_pin.h"
-#include "engine/render/scene_packet.h"
+#include "engine/view/scene_packet.h"
 #include "engine/store/store.h"
 #include "engine/time/time.h"
 #include "engine/ui/icon_registry.h"

@@ -12,7 +12,7 @@
 #include "app/options.h"
 #include "app/script.h"
 #include "engine/input/input.h"
-#include "engine/render/frame_packet.h"
+#include "engine/frame/frame_packet.h"
 
 namespace engine {
 class Store;

@@ -15,7 +15,7 @@
 #include "engine/log/log.h"
 #include "engine/render/camera_math.h"
 #include "engine/render/device.h"
-#include "engine/render/scene_packet.h"
+#include "engine/view/scene_packet.h"
 #include "engine/ui/icon_registry.h"
 #include "game/core/animal_body.h"
 #include "game/core/animal_data.h"

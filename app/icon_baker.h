@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/frame_packet.h"
+#include "engine/frame/frame_packet.h"
 
 namespace engine {
 class Scene;

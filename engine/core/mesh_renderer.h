@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/frame/frame_packet.h"
 #include "engine/math/math.h"
 
 namespace engine {
 
-enum class Primitive : std::uint8_t { Box, Sphere, Cylinder, Cone, Capsule, Quad };
+// The frame description's own shapes, so a piece needs no translation on its way to the renderer.
+using Primitive = render::Primitive;
 
 struct MeshPiece {
   Primitive primitive = Primitive::Box;

@@ -8,9 +8,9 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/log/log.h"
-#include "engine/render/mesh_data.h"
+#include "engine/frame/mesh_data.h"
 #include "engine/render/shader_sources.h"
-#include "engine/render/sprite_shapes.h"
+#include "engine/frame/sprite_shapes.h"
 
 namespace engine::render {
 namespace {
@@ -103,38 +103,12 @@ bool SceneRenderer::Init() {
   glBindBuffer(GL_ARRAY_BUFFER, corner_buffer_);
   glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
 
-  glGenVertexArrays(1, &shadow_vao_);
-  glBindVertexArray(shadow_vao_);
-  glGenBuffers(1, &shadow_buffer_);
-  glBindBuffer(GL_ARRAY_BUFFER, corner_buffer_);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-  glBindBuffer(GL_ARRAY_BUFFER, shadow_buffer_);
-  const auto shadow_stride = static_cast<GLsizei>(sizeof(ShadowInstance));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, shadow_stride, Offset(offsetof(ShadowInstance, centre_radius)));
-  glVertexAttribDivisor(1, 1);
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, shadow_stride, Offset(offsetof(ShadowInstance, strength)));
-  glVertexAttribDivisor(2, 1);
-
-  glGenVertexArrays(1, &billboard_vao_);
-  glBindVertexArray(billboard_vao_);
-  glGenBuffers(1, &billboard_buffer_);
-  glBindBuffer(GL_ARRAY_BUFFER, corner_buffer_);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-  glBindBuffer(GL_ARRAY_BUFFER, billboard_buffer_);
-  const auto billboard_stride = static_cast<GLsizei>(sizeof(BillboardInstance));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, billboard_stride, Offset(offsetof(BillboardInstance, centre_size)));
-  glVertexAttribDivisor(1, 1);
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, billboard_stride, Offset(offsetof(BillboardInstance, color)));
-  glVertexAttribDivisor(2, 1);
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, billboard_stride, Offset(offsetof(BillboardInstance, shape)));
-  glVertexAttribDivisor(3, 1);
+  shadow_vao_ = MakeSquareVao(shadow_buffer_, sizeof(ShadowInstance),
+                              {{4, offsetof(ShadowInstance, centre_radius)}, {1, offsetof(ShadowInstance, strength)}});
+  billboard_vao_ = MakeSquareVao(billboard_buffer_, sizeof(BillboardInstance),
+                                 {{4, offsetof(BillboardInstance, centre_size)},
+                                  {4, offsetof(BillboardInstance, color)},
+                                  {1, offsetof(BillboardInstance, shape)}});
   glBindVertexArray(0);
 
   glGenTextures(1, &sprites_);
@@ -195,6 +169,26 @@ int SceneRenderer::GroupOf(const MeshDraw& draw) const {
   return (draw.mesh.Index() * kMeshDetailLevels + detail) * 2 + (IsMirror(m) ? 1 : 0);
 }
 
+GLuint SceneRenderer::MakeSquareVao(GLuint& instance_buffer, std::size_t stride,
+                                    std::initializer_list<InstanceAttribute> attributes) const {
+  GLuint vao = 0;
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  glGenBuffers(1, &instance_buffer);
+  glBindBuffer(GL_ARRAY_BUFFER, corner_buffer_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, instance_buffer);
+  GLuint location = 1;
+  for (const InstanceAttribute& a : attributes) {
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, a.components, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), Offset(a.offset));
+    glVertexAttribDivisor(location, 1);
+    ++location;
+  }
+  return vao;
+}
+
 void SceneRenderer::PointInstances(GLuint vao, std::uint32_t first) const {
   glBindVertexArray(vao);
   glBindBuffer(GL_ARRAY_BUFFER, instance_buffer_);
@@ -232,7 +226,50 @@ int SceneRenderer::DrawBatches(std::uint32_t first_batch, std::uint32_t count) {
 }
 
 int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float pixel_scale) {
+  BeginPass(pass, viewport_size);
+  BatchMeshes(pass);
+  BatchOutlines(pass, pixel_scale);
+  if (!instances_.empty()) {
+    Upload(instance_buffer_, instance_capacity_, instances_.data(), instances_.size() * sizeof(Instance));
+  }
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+  glDisable(GL_STENCIL_TEST);
+
   int draws = 0;
+  if (opaque_batches_ > 0) {
+    UseMeshProgram();
+    draws += DrawBatches(0, opaque_batches_);
+  }
+
+  // Everything after the opaque meshes blends and leaves depth alone. Alpha accumulates as
+  // coverage, so an icon's transparent background ends up with correct premultiplied edges.
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+
+  draws += DrawShadows(pass);
+  draws += DrawOutlines(viewport_size);
+  if (blended_batches_ > 0) {
+    UseMeshProgram();
+    draws += DrawBatches(blended_first_, blended_batches_);
+  }
+  draws += DrawBillboards(pass);
+
+  glBindVertexArray(0);
+  glFrontFace(GL_CCW);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_BLEND);
+  return draws;
+}
+
+void SceneRenderer::BeginPass(const CameraPass& pass, glm::vec2 viewport_size) {
   instances_.clear();
   batches_.clear();
   outlines_.clear();
@@ -243,16 +280,24 @@ int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float p
   pixels_per_unit_ = std::max(std::abs(pass.projection[0][0]) * viewport_size.x,
                               std::abs(pass.projection[1][1]) * viewport_size.y) * 0.5f;
 
+  camera_ = glm::vec3(glm::inverse(pass.view)[3]);
+  to_light_ = -pass.lights.sun.direction;
+  to_light_ = glm::length(to_light_) > 1e-6f ? glm::normalize(to_light_) : glm::vec3(0.0f, 1.0f, 0.0f);
+  light_color_ = ToLinear(pass.lights.sun.color) * std::max(pass.lights.sun.intensity, 0.0f);
+  sky_ = ToLinear(pass.lights.ambient.sky);
+  ground_ = ToLinear(pass.lights.ambient.ground);
+}
+
+void SceneRenderer::BatchMeshes(const CameraPass& pass) {
   // Opaque meshes grouped by mesh id, level of detail and mirroring: one instanced draw per group.
   constexpr int kGroups = kMeshCount * kMeshDetailLevels * 2;
-  auto group_of = [this](const MeshDraw& draw) { return GroupOf(draw); };
   std::array<std::uint32_t, kGroups> counts{};
   order_.clear();  // blended ones: (view depth, index)
   groups_.resize(pass.meshes.size());
   for (std::size_t i = 0; i < pass.meshes.size(); ++i) {
     const MeshDraw& draw = pass.meshes[i];
     if (!Valid(draw.mesh)) continue;
-    groups_[i] = static_cast<std::uint16_t>(group_of(draw));
+    groups_[i] = static_cast<std::uint16_t>(GroupOf(draw));
     if (draw.color.a < kOpaqueAlpha) {
       const float depth = (pass.view * draw.model[3]).z;
       order_.emplace_back(depth, static_cast<std::uint32_t>(i));
@@ -269,7 +314,7 @@ int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float p
     }
     total += counts[static_cast<std::size_t>(g)];
   }
-  const auto opaque_batches = static_cast<std::uint32_t>(batches_.size());
+  opaque_batches_ = static_cast<std::uint32_t>(batches_.size());
   instances_.resize(total);
   for (std::size_t i = 0; i < pass.meshes.size(); ++i) {
     const MeshDraw& draw = pass.meshes[i];
@@ -280,21 +325,26 @@ int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float p
   // Blended meshes far to near (view space looks down -z, so the most negative z comes first),
   // in runs of one mesh id.
   std::sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  const auto blended_first = static_cast<std::uint32_t>(batches_.size());
+  blended_first_ = static_cast<std::uint32_t>(batches_.size());
   for (const auto& [depth, index] : order_) {
-    const MeshDraw& draw = pass.meshes[index];
-    const int mesh = groups_[index] / 2;
-    const bool mirrored = groups_[index] % 2 == 1;
-    if (batches_.size() > blended_first && batches_.back().mesh == mesh && batches_.back().mirrored == mirrored) {
-      ++batches_.back().count;
-    } else {
-      batches_.push_back({mesh, mirrored, static_cast<std::uint32_t>(instances_.size()), 1});
-    }
-    instances_.push_back({draw.model, draw.color});
+    AppendToRun(blended_first_, groups_[index], pass.meshes[index]);
   }
-  const auto blended_batches = static_cast<std::uint32_t>(batches_.size()) - blended_first;
+  blended_batches_ = static_cast<std::uint32_t>(batches_.size()) - blended_first_;
+}
 
-  // Outlines: each object's parts grouped by mesh id.
+void SceneRenderer::AppendToRun(std::uint32_t run_start, int group, const MeshDraw& draw) {
+  const int mesh = group / 2;
+  const bool mirrored = group % 2 == 1;
+  if (batches_.size() > run_start && batches_.back().mesh == mesh && batches_.back().mirrored == mirrored) {
+    ++batches_.back().count;
+  } else {
+    batches_.push_back({mesh, mirrored, static_cast<std::uint32_t>(instances_.size()), 1});
+  }
+  instances_.push_back({draw.model, draw.color});
+}
+
+void SceneRenderer::BatchOutlines(const CameraPass& pass, float pixel_scale) {
+  // Each object's parts grouped by mesh id.
   for (const OutlineDraw& outline : pass.outlines) {
     if (static_cast<std::size_t>(outline.firstPart) + outline.partCount > pass.outlineParts.size()) {
       if (!warned_bad_outline_) {
@@ -308,157 +358,114 @@ int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float p
     part_order_.clear();
     for (std::uint32_t p = outline.firstPart; p < outline.firstPart + outline.partCount; ++p) {
       if (Valid(pass.outlineParts[p].mesh)) {
-        part_order_.emplace_back(static_cast<std::uint16_t>(group_of(pass.outlineParts[p])), p);
+        part_order_.emplace_back(static_cast<std::uint16_t>(GroupOf(pass.outlineParts[p])), p);
       }
     }
     std::sort(part_order_.begin(), part_order_.end());
     for (const auto& [group, p] : part_order_) {
-      const MeshDraw& part = pass.outlineParts[p];
-      if (batches_.size() > first_batch && batches_.back().mesh == group / 2 &&
-          batches_.back().mirrored == (group % 2 == 1)) {
-        ++batches_.back().count;
-      } else {
-        batches_.push_back({group / 2, group % 2 == 1, static_cast<std::uint32_t>(instances_.size()), 1});
-      }
-      instances_.push_back({part.model, part.color});
+      AppendToRun(first_batch, group, pass.outlineParts[p]);
     }
     outlines_.push_back({first_batch, static_cast<std::uint32_t>(batches_.size()) - first_batch, outline.color,
                          outline.width * pixel_scale});
   }
+}
 
-  if (!instances_.empty()) {
-    Upload(instance_buffer_, instance_capacity_, instances_.data(), instances_.size() * sizeof(Instance));
+void SceneRenderer::UseMeshProgram() const {
+  mesh_program_->Use();
+  glUniformMatrix4fv(mesh_program_->Location(kMeshViewProjection), 1, GL_FALSE, glm::value_ptr(view_projection_));
+  glUniform3fv(mesh_program_->Location(kMeshToLight), 1, glm::value_ptr(to_light_));
+  glUniform3fv(mesh_program_->Location(kMeshLightColor), 1, glm::value_ptr(light_color_));
+  glUniform3fv(mesh_program_->Location(kMeshSky), 1, glm::value_ptr(sky_));
+  glUniform3fv(mesh_program_->Location(kMeshGround), 1, glm::value_ptr(ground_));
+  glUniform3fv(mesh_program_->Location(kMeshCamera), 1, glm::value_ptr(camera_));
+}
+
+int SceneRenderer::DrawShadows(const CameraPass& pass) {
+  if (pass.shadows.empty()) return 0;
+  shadow_instances_.clear();
+  for (const BlobShadow& s : pass.shadows) {
+    shadow_instances_.push_back({glm::vec4(s.position, s.radius), s.strength});
   }
+  Upload(shadow_buffer_, shadow_capacity_, shadow_instances_.data(),
+         shadow_instances_.size() * sizeof(ShadowInstance));
+  shadow_program_->Use();
+  glUniformMatrix4fv(shadow_program_->Location(kShadowViewProjection), 1, GL_FALSE, glm::value_ptr(view_projection_));
+  glUniform3fv(shadow_program_->Location(kShadowTint), 1, glm::value_ptr(kShadowColor));
+  DrawSquares(shadow_vao_, shadow_instances_.size());
+  return 1;
+}
 
-  const glm::mat4& view_projection = view_projection_;
-  const glm::vec3 camera = glm::vec3(glm::inverse(pass.view)[3]);
-  glm::vec3 to_light = -pass.lights.sun.direction;
-  to_light = glm::length(to_light) > 1e-6f ? glm::normalize(to_light) : glm::vec3(0.0f, 1.0f, 0.0f);
-  const glm::vec3 light_color = ToLinear(pass.lights.sun.color) * std::max(pass.lights.sun.intensity, 0.0f);
-  const glm::vec3 sky = ToLinear(pass.lights.ambient.sky);
-  const glm::vec3 ground = ToLinear(pass.lights.ambient.ground);
-
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_TRUE);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glDisable(GL_BLEND);
-  glDisable(GL_STENCIL_TEST);
-
-  auto use_mesh_program = [&] {
-    mesh_program_->Use();
-    glUniformMatrix4fv(mesh_program_->Location(kMeshViewProjection), 1, GL_FALSE, glm::value_ptr(view_projection));
-    glUniform3fv(mesh_program_->Location(kMeshToLight), 1, glm::value_ptr(to_light));
-    glUniform3fv(mesh_program_->Location(kMeshLightColor), 1, glm::value_ptr(light_color));
-    glUniform3fv(mesh_program_->Location(kMeshSky), 1, glm::value_ptr(sky));
-    glUniform3fv(mesh_program_->Location(kMeshGround), 1, glm::value_ptr(ground));
-    glUniform3fv(mesh_program_->Location(kMeshCamera), 1, glm::value_ptr(camera));
-  };
-
-  if (opaque_batches > 0) {
-    use_mesh_program();
-    draws += DrawBatches(0, opaque_batches);
-  }
-
-  // Everything after the opaque meshes blends and leaves depth alone. Alpha accumulates as
-  // coverage, so an icon's transparent background ends up with correct premultiplied edges.
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_FALSE);
-
-  if (!pass.shadows.empty()) {
-    shadow_instances_.clear();
-    for (const BlobShadow& s : pass.shadows) {
-      shadow_instances_.push_back({glm::vec4(s.position, s.radius), s.strength});
-    }
-    Upload(shadow_buffer_, shadow_capacity_, shadow_instances_.data(),
-           shadow_instances_.size() * sizeof(ShadowInstance));
-    shadow_program_->Use();
-    glUniformMatrix4fv(shadow_program_->Location(kShadowViewProjection), 1, GL_FALSE, glm::value_ptr(view_projection));
-    glUniform3fv(shadow_program_->Location(kShadowTint), 1, glm::value_ptr(kShadowColor));
-    glDisable(GL_CULL_FACE);
-    glBindVertexArray(shadow_vao_);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(shadow_instances_.size()));
-    ++draws;
-    glEnable(GL_CULL_FACE);
-  }
-
-  if (!outlines_.empty()) {
-    outline_program_->Use();
-    glUniformMatrix4fv(outline_program_->Location(kOutlineViewProjection), 1, GL_FALSE,
-                       glm::value_ptr(view_projection));
-    glUniform2f(outline_program_->Location(kOutlineViewportSize), viewport_size.x, viewport_size.y);
-    glEnable(GL_STENCIL_TEST);
-    int stencil = 0;
-    for (const OutlineBatches& outline : outlines_) {
-      if (++stencil > 255) {
-        glStencilMask(0xFF);
-        glClear(GL_STENCIL_BUFFER_BIT);
-        stencil = 1;
-      }
-      // First mark where the object is, wherever it is hidden or not...
-      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-      glDepthFunc(GL_ALWAYS);
+int SceneRenderer::DrawOutlines(glm::vec2 viewport_size) {
+  if (outlines_.empty()) return 0;
+  int draws = 0;
+  outline_program_->Use();
+  glUniformMatrix4fv(outline_program_->Location(kOutlineViewProjection), 1, GL_FALSE,
+                     glm::value_ptr(view_projection_));
+  glUniform2f(outline_program_->Location(kOutlineViewportSize), viewport_size.x, viewport_size.y);
+  glEnable(GL_STENCIL_TEST);
+  int stencil = 0;
+  for (const OutlineBatches& outline : outlines_) {
+    if (++stencil > 255) {
       glStencilMask(0xFF);
-      glStencilFunc(GL_ALWAYS, stencil, 0xFF);
-      glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-      glUniform1f(outline_program_->Location(kOutlineWidth), 0.0f);
-      draws += DrawBatches(outline.first_batch, outline.batch_count);
-      // ...then draw the grown shell only outside that mark, behind whatever is in front of it.
-      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-      glDepthFunc(GL_LEQUAL);
-      glStencilMask(0x00);
-      glStencilFunc(GL_NOTEQUAL, stencil, 0xFF);
-      glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-      glUniform1f(outline_program_->Location(kOutlineWidth), outline.width);
-      glUniform4fv(outline_program_->Location(kOutlineColor), 1, glm::value_ptr(outline.color));
-      draws += DrawBatches(outline.first_batch, outline.batch_count);
+      glClear(GL_STENCIL_BUFFER_BIT);
+      stencil = 1;
     }
+    // First mark where the object is, wherever it is hidden or not...
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthFunc(GL_ALWAYS);
     glStencilMask(0xFF);
-    glDisable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, stencil, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glUniform1f(outline_program_->Location(kOutlineWidth), 0.0f);
+    draws += DrawBatches(outline.first_batch, outline.batch_count);
+    // ...then draw the grown shell only outside that mark, behind whatever is in front of it.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glStencilMask(0x00);
+    glStencilFunc(GL_NOTEQUAL, stencil, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glUniform1f(outline_program_->Location(kOutlineWidth), outline.width);
+    glUniform4fv(outline_program_->Location(kOutlineColor), 1, glm::value_ptr(outline.color));
+    draws += DrawBatches(outline.first_batch, outline.batch_count);
   }
-
-  if (blended_batches > 0) {
-    use_mesh_program();
-    draws += DrawBatches(blended_first, blended_batches);
-  }
-
-  if (!pass.billboards.empty()) {
-    order_.clear();
-    for (std::size_t i = 0; i < pass.billboards.size(); ++i) {
-      order_.emplace_back((pass.view * glm::vec4(pass.billboards[i].position, 1.0f)).z, static_cast<std::uint32_t>(i));
-    }
-    std::sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    billboard_instances_.clear();
-    for (const auto& [depth, index] : order_) {
-      const Billboard& b = pass.billboards[index];
-      const int shape = std::clamp(static_cast<int>(b.shape), 0, kSpriteShapeCount - 1);
-      // The corner square spans -1..1; halving the size makes `size` the sprite's full width.
-      billboard_instances_.push_back({glm::vec4(b.position, b.size * 0.5f), b.color, static_cast<float>(shape)});
-    }
-    Upload(billboard_buffer_, billboard_capacity_, billboard_instances_.data(),
-           billboard_instances_.size() * sizeof(BillboardInstance));
-    billboard_program_->Use();
-    glUniformMatrix4fv(billboard_program_->Location(kBillboardView), 1, GL_FALSE, glm::value_ptr(pass.view));
-    glUniformMatrix4fv(billboard_program_->Location(kBillboardProjection), 1, GL_FALSE,
-                       glm::value_ptr(pass.projection));
-    glUniform1i(billboard_program_->Location(kBillboardSprites), 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, sprites_);
-    glDisable(GL_CULL_FACE);
-    glBindVertexArray(billboard_vao_);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(billboard_instances_.size()));
-    ++draws;
-    glEnable(GL_CULL_FACE);
-  }
-
-  glBindVertexArray(0);
-  glFrontFace(GL_CCW);
-  glDepthMask(GL_TRUE);
-  glDepthFunc(GL_LEQUAL);
-  glDisable(GL_BLEND);
+  glStencilMask(0xFF);
+  glDisable(GL_STENCIL_TEST);
   return draws;
+}
+
+int SceneRenderer::DrawBillboards(const CameraPass& pass) {
+  if (pass.billboards.empty()) return 0;
+  order_.clear();
+  for (std::size_t i = 0; i < pass.billboards.size(); ++i) {
+    order_.emplace_back((pass.view * glm::vec4(pass.billboards[i].position, 1.0f)).z, static_cast<std::uint32_t>(i));
+  }
+  std::sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  billboard_instances_.clear();
+  for (const auto& [depth, index] : order_) {
+    const Billboard& b = pass.billboards[index];
+    const int shape = std::clamp(static_cast<int>(b.shape), 0, kSpriteShapeCount - 1);
+    // The corner square spans -1..1; halving the size makes `size` the sprite's full width.
+    billboard_instances_.push_back({glm::vec4(b.position, b.size * 0.5f), b.color, static_cast<float>(shape)});
+  }
+  Upload(billboard_buffer_, billboard_capacity_, billboard_instances_.data(),
+         billboard_instances_.size() * sizeof(BillboardInstance));
+  billboard_program_->Use();
+  glUniformMatrix4fv(billboard_program_->Location(kBillboardView), 1, GL_FALSE, glm::value_ptr(pass.view));
+  glUniformMatrix4fv(billboard_program_->Location(kBillboardProjection), 1, GL_FALSE,
+                     glm::value_ptr(pass.projection));
+  glUniform1i(billboard_program_->Location(kBillboardSprites), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, sprites_);
+  DrawSquares(billboard_vao_, billboard_instances_.size());
+  return 1;
+}
+
+void SceneRenderer::DrawSquares(GLuint vao, std::size_t count) {
+  // Flat squares have no back to cull.
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(vao);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
+  glEnable(GL_CULL_FACE);
 }
 
 }  // namespace engine::render

@@ -5,15 +5,17 @@
 // context is current.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 #include <glm/glm.hpp>
 
-#include "engine/render/frame_packet.h"
+#include "engine/frame/frame_packet.h"
 #include "engine/render/gl.h"
-#include "engine/render/mesh_data.h"
+#include "engine/frame/mesh_data.h"
 #include "engine/render/shader_program.h"
 
 namespace engine::render {
@@ -76,6 +78,28 @@ class SceneRenderer {
   // Uploads `bytes` to `buffer`, growing its store when needed.
   static void Upload(GLuint buffer, std::size_t& capacity, const void* data, std::size_t bytes);
   int DrawBatches(std::uint32_t first_batch, std::uint32_t count);
+  // One float attribute of an instanced square: how many floats, and where in the instance.
+  struct InstanceAttribute {
+    GLint components;
+    std::size_t offset;
+  };
+  // A vertex array of the unit square (attribute 0) with per-instance `attributes` (1, 2, ...) read
+  // from a new buffer, stored in `instance_buffer`.
+  GLuint MakeSquareVao(GLuint& instance_buffer, std::size_t stride,
+                       std::initializer_list<InstanceAttribute> attributes) const;
+
+  // The steps of Draw, in order: the pass's matrices and lighting, then the instance lists (opaque
+  // groups, blended runs far to near, outline runs), then one draw step per kind of thing.
+  void BeginPass(const CameraPass& pass, glm::vec2 viewport_size);
+  void BatchMeshes(const CameraPass& pass);
+  void BatchOutlines(const CameraPass& pass, float pixel_scale);
+  // Adds `draw` to the last batch if it is of `group` and begun at or after `run_start`, else starts one.
+  void AppendToRun(std::uint32_t run_start, int group, const MeshDraw& draw);
+  void UseMeshProgram() const;
+  int DrawShadows(const CameraPass& pass);
+  int DrawOutlines(glm::vec2 viewport_size);
+  int DrawBillboards(const CameraPass& pass);
+  static void DrawSquares(GLuint vao, std::size_t count);
 
   std::unique_ptr<ShaderProgram> mesh_program_;
   std::unique_ptr<ShaderProgram> outline_program_;
@@ -95,6 +119,16 @@ class SceneRenderer {
   bool view_mirrored_ = false;  // the pass's view matrix flips handedness
   glm::mat4 view_projection_{1.0f};
   float pixels_per_unit_ = 0.0f;  // at clip w of 1, for the level-of-detail choice
+  // Lighting of the current pass, linear.
+  glm::vec3 camera_{0.0f};
+  glm::vec3 to_light_{0.0f, 1.0f, 0.0f};
+  glm::vec3 light_color_{1.0f};
+  glm::vec3 sky_{0.0f};
+  glm::vec3 ground_{0.0f};
+  // The current pass's batches_: opaque ones first, then the blended runs, then the outlines'.
+  std::uint32_t opaque_batches_ = 0;
+  std::uint32_t blended_first_ = 0;
+  std::uint32_t blended_batches_ = 0;
   bool warned_bad_mesh_ = false;
   bool warned_bad_outline_ = false;
 

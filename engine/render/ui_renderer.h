@@ -10,11 +10,11 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/render/font.h"
-#include "engine/render/frame_packet.h"
+#include "engine/frame/font.h"
+#include "engine/frame/frame_packet.h"
 #include "engine/render/gl.h"
 #include "engine/render/shader_program.h"
-#include "engine/render/text_layout.h"
+#include "engine/frame/text_layout.h"
 
 namespace engine::render {
 

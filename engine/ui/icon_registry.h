@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/render/frame_packet.h"
+#include "engine/frame/frame_packet.h"
 
 namespace engine {
 

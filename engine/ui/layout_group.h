@@ -2,7 +2,7 @@
 // Containers that place their active children themselves, ignoring the children's anchors (their
 // size is still read). The canvas asks the group for each child's rect in child order.
 #include "engine/core/component.h"
-#include "engine/render/frame_packet.h"
+#include "engine/frame/frame_packet.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 // Turns the scene's canvases into the renderer's UI list. Headless: only fills data.
 
 #include "engine/core/scene.h"
-#include "engine/render/frame_packet.h"
+#include "engine/frame/frame_packet.h"
 
 namespace engine {
 

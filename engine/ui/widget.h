@@ -5,7 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/math/math.h"
-#include "engine/render/frame_packet.h"
+#include "engine/frame/frame_packet.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {

@@ -10,7 +10,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/mesh_renderer.h"
 #include "engine/core/scene.h"
-#include "engine/fx/outline.h"
+#include "engine/core/outline.h"
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"

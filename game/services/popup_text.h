@@ -6,7 +6,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/math/math.h"
-#include "engine/ui/world_text.h"
+#include "engine/core/world_text.h"
 
 namespace game {
 

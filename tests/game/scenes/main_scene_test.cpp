@@ -15,7 +15,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
-#include "engine/ui/world_text.h"
+#include "engine/core/world_text.h"
 #include "game/core/animal_body.h"
 #include "game/core/animal_storage.h"
 #include "game/core/content_loader.h"

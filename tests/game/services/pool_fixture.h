@@ -6,7 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/prefab.h"
 #include "engine/core/scene.h"
-#include "engine/ui/world_text.h"
+#include "engine/core/world_text.h"
 #include "game/services/pool_particle.h"
 #include "game/services/popup_text.h"
 

@@ -9,9 +9,9 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/render/font.h"
-#include "engine/render/frame_packet.h"
-#include "engine/render/rich_text.h"
+#include "engine/frame/font.h"
+#include "engine/frame/frame_packet.h"
+#include "engine/frame/rich_text.h"
 
 namespace engine::render {
 

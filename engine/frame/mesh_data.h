@@ -8,7 +8,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/render/frame_packet.h"
+#include "engine/frame/frame_packet.h"
 
 namespace engine::render {
 

@@ -1,19 +1,19 @@
-#include "engine/render/scene_packet.h"
+#include "engine/view/scene_packet.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "engine/core/blob_shadow.h"
 #include "engine/core/camera.h"
 #include "engine/core/light.h"
 #include "engine/core/mesh_renderer.h"
+#include "engine/core/outline.h"
 #include "engine/core/screen.h"
-#include "engine/fx/blob_shadow.h"
-#include "engine/fx/outline.h"
+#include "engine/core/world_text.h"
 #include "engine/fx/particle_effect.h"
 #include "engine/log/log.h"
 #include "engine/ui/ui_packet.h"
-#include "engine/ui/world_text.h"
 
 namespace engine::render {
 namespace {
@@ -69,7 +69,7 @@ SpriteShape ShapeOf(ParticleShape shape) {
 }
 
 MeshId MeshOf(const MeshPiece& piece) {
-  return {static_cast<render::Primitive>(piece.primitive), piece.flat ? Shading::Flat : Shading::Smooth};
+  return {piece.primitive, piece.flat ? Shading::Flat : Shading::Smooth};
 }
 
 void AppendMeshes(const MeshRenderer& renderer, std::vector<MeshDraw>& out) {

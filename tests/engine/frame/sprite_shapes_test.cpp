@@ -1,4 +1,4 @@
-#include "engine/render/sprite_shapes.h"
+#include "engine/frame/sprite_shapes.h"
 
 #include <gtest/gtest.h>
 

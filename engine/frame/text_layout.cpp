@@ -1,4 +1,4 @@
-#include "engine/render/text_layout.h"
+#include "engine/frame/text_layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/render/frame_packet.h"
+#include "engine/frame/frame_packet.h"
 
 namespace engine::render {
 

@@ -11,7 +11,7 @@
 
 #include "engine/core/mesh_renderer.h"
 #include "engine/core/scene.h"
-#include "engine/render/frame_packet.h"
+#include "engine/frame/frame_packet.h"
 
 namespace engine::render {
 

@@ -1,4 +1,4 @@
-#include "engine/render/scene_packet.h"
+#include "engine/view/scene_packet.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 #include "engine/core/light.h"
 #include "engine/core/mesh_renderer.h"
 #include "engine/core/screen.h"
-#include "engine/fx/blob_shadow.h"
-#include "engine/fx/outline.h"
+#include "engine/core/blob_shadow.h"
+#include "engine/core/outline.h"
 #include "engine/fx/particle_effect.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/world_text.h"
+#include "engine/core/world_text.h"
 #include "tests/support/allocation_counter.h"
 #include "tests/support/scene_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "engine/render/rich_text.h"
+#include "engine/frame/rich_text.h"
 
 #include <gtest/gtest.h>
 

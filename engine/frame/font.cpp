@@ -1,4 +1,4 @@
-#include "engine/render/font.h"
+#include "engine/frame/font.h"
 
 #include <algorithm>
 #include <fstream>
