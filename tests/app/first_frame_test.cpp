@@ -9,7 +9,7 @@
 #include "engine/core/scene_manager.h"
 #include "engine/core/screen.h"
 #include "engine/input/input.h"
-#include "engine/render/scene_packet.h"
+#include "engine/view/scene_packet.h"
 #include "engine/time/time.h"
 
 namespace {
