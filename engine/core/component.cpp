@@ -4,6 +4,10 @@
 #include "engine/core/scene.h"
 
 namespace engine {
+RoutineOwner Component::routineOwner() const {
+  const Handle h = GetHandle();
+  return {h.index, h.generation};
+}
 
 Transform& Component::transform() const { return owner_->transform(); }
 Scene& Component::scene() const { return owner_->scene(); }
@@ -16,7 +20,7 @@ void Component::SetEnabled(bool enabled) {
 
 RoutineHandle Component::StartRoutine(Routine routine) {
   if (!live_) return {};
-  return owner_->scene().routines().Start(GetHandle(), std::move(routine));
+  return owner_->scene().routines().Start(routineOwner(), std::move(routine));
 }
 
 void Component::StopRoutine(RoutineHandle& handle) {
@@ -25,7 +29,7 @@ void Component::StopRoutine(RoutineHandle& handle) {
 }
 
 void Component::StopAllRoutines() {
-  if (owner_) owner_->scene().routines().StopAll(GetHandle());
+  if (owner_) owner_->scene().routines().StopAll(routineOwner());
 }
 
 bool Component::IsRunning(const RoutineHandle& handle) const {

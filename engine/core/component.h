@@ -19,6 +19,7 @@
 
 #include "engine/core/object.h"
 #include "engine/routine/routine.h"
+#include "engine/routine/scheduler.h"
 
 namespace engine {
 
@@ -47,6 +48,8 @@ class Component : public Object {
   void StopRoutine(RoutineHandle& handle);
   void StopAllRoutines();
   bool IsRunning(const RoutineHandle& handle) const;
+  // This component as the owner the routine scheduler knows it by.
+  RoutineOwner routineOwner() const;
 
   virtual void OnCreated() {}
   virtual void OnEnabled() {}

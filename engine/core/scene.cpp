@@ -32,7 +32,7 @@ Scene::~Scene() {
   for (std::size_t i = 0; i < count; ++i)
     if (Component* c = components_[i]; c && c->live_) {
       c->live_ = false;
-      routines_.StopAll(c->GetHandle());
+      routines_.StopAll(c->routineOwner());
       c->OnDisabled();
     }
   for (std::size_t i = 0; i < count; ++i)
@@ -140,7 +140,7 @@ void Scene::Refresh(Component* c) {
     }
   } else if (!should && c->live_) {
     c->live_ = false;
-    routines_.StopAll(c->GetHandle());
+    routines_.StopAll(c->routineOwner());
     c->OnDisabled();
   }
 }
@@ -280,14 +280,14 @@ void Scene::RemoveObjectTree(GameObject* root) {
       c->destroyed_ = true;
       if (c->live_) {
         c->live_ = false;
-        routines_.StopAll(c->GetHandle());
+        routines_.StopAll(c->routineOwner());
         c->OnDisabled();
       }
     }
   }
   for (GameObject* o : tree)
     for (auto& c : o->components_) {
-      routines_.StopAll(c->GetHandle());
+      routines_.StopAll(c->routineOwner());
       if (c->created_) c->OnRemoved();
     }
   for (GameObject* o : tree)
@@ -304,10 +304,10 @@ void Scene::RemoveObjectTree(GameObject* root) {
 void Scene::RemoveComponentNow(Component* c) {
   if (c->live_) {
     c->live_ = false;
-    routines_.StopAll(c->GetHandle());
+    routines_.StopAll(c->routineOwner());
     c->OnDisabled();
   }
-  routines_.StopAll(c->GetHandle());
+  routines_.StopAll(c->routineOwner());
   if (c->created_) c->OnRemoved();
   auto it = std::find(components_.begin(), components_.end(), c);
   if (it != components_.end()) {

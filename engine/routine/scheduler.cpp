@@ -28,7 +28,7 @@ void RoutineScheduler::Clear() {
   pendingFree_.clear();
 }
 
-RoutineHandle RoutineScheduler::Start(Handle owner, Routine routine) {
+RoutineHandle RoutineScheduler::Start(RoutineOwner owner, Routine routine) {
   Routine::Handle h = routine.Release();
   if (!h) return {};
   std::uint32_t slot;
@@ -94,7 +94,7 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
   }
 }
 
-void RoutineScheduler::StopAll(Handle owner) {
+void RoutineScheduler::StopAll(RoutineOwner owner) {
   for (std::size_t i = 1; i < entries_.size(); ++i) {
     Entry& e = entries_[i];
     if (!e.active || e.owner != owner) continue;

@@ -3,10 +3,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/object.h"
 #include "engine/routine/routine.h"
 
 namespace engine {
+
+// Who a routine belongs to, so StopAll can end every routine of one owner. The scheduler only
+// compares these; components pass their object handle's slot and generation.
+struct RoutineOwner {
+  std::uint32_t index = 0;
+  std::uint32_t generation = 0;
+  bool operator==(const RoutineOwner&) const = default;
+};
 
 class RoutineScheduler {
  public:
@@ -16,10 +23,10 @@ class RoutineScheduler {
   RoutineScheduler& operator=(const RoutineScheduler&) = delete;
 
   // Runs the first step now. An empty handle when the routine finished (or was stopped) in it.
-  RoutineHandle Start(Handle owner, Routine routine);
+  RoutineHandle Start(RoutineOwner owner, Routine routine);
   // Stops a routine. From inside its own step the step finishes first; otherwise it is ended now.
   void Stop(RoutineHandle handle);
-  void StopAll(Handle owner);
+  void StopAll(RoutineOwner owner);
   bool IsRunning(RoutineHandle handle) const;
 
   // Resumes, in start order, every routine that is due in this frame. Routines started while this
@@ -31,7 +38,7 @@ class RoutineScheduler {
  private:
   struct Entry {
     Routine::Handle coroutine{};
-    Handle owner{};
+    RoutineOwner owner{};
     std::uint32_t generation = 1;
     RoutineWait wait = RoutineWait::None;
     double wakeTime = 0.0;

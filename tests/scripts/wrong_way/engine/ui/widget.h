@@ -1,0 +1,2 @@
+#pragma once
+#include "engine/render/device.h"  // the wrong way
