@@ -15,10 +15,11 @@
 #include "engine/random/random.h"
 #include "engine/render/device.h"
 #include "engine/render/driver_pin.h"
-#include "engine/view/scene_packet.h"
+#include "engine/store/save_lock.h"
 #include "engine/store/store.h"
 #include "engine/time/time.h"
 #include "engine/ui/icon_registry.h"
+#include "engine/view/scene_packet.h"
 #include "game/core/content_loader.h"
 #include "game/scenes/scene_list.h"
 
@@ -44,9 +45,23 @@ bool App::QuitRequested() const {
 }
 
 bool App::Start(std::string& error) {
+  // Two games on one save would each overwrite the other's progress: the second one stops here,
+  // before it touches the log or the save.
+  std::string lockError;
+  if (engine::SaveLock::Acquire(options_.dataDir / "save.lock", saveLock_, lockError) !=
+      engine::SaveLock::Result::kHeld) {
+    error = "app: the save in " + lockError;
+    if (lockError.find("in use") == std::string::npos) error = "app: cannot lock the save: " + lockError;
+    return false;
+  }
   engine::SetLogFile(options_.dataDir / "game.log");
   store_ = engine::Store::Open(options_.dataDir / "save.db");
   engine::SetActivePrefs(store_.get());
+  // A session that cannot be saved is not worth playing: say why and stop.
+  if (const auto& problem = store_->SaveProblem()) {
+    error = "app: " + *problem + " (" + (options_.dataDir / "save.db").string() + ")";
+    return false;
+  }
 
   if (options_.seed) {
     engine::Random::Seed(*options_.seed);
@@ -249,6 +264,7 @@ bool App::Finish() {
   engine::SetActivePrefs(nullptr);
   store_.reset();
   engine::SetLogFile({});
+  saveLock_.reset();
   return printed;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/frame/frame_packet.h"
 
 namespace engine {
+class SaveLock;
 class Store;
 namespace render {
 class RenderDevice;
@@ -62,6 +63,7 @@ class App final : public ScriptTarget {
   void PumpEvents();
 
   Options options_;
+  std::unique_ptr<engine::SaveLock> saveLock_;  // held from start to finish
   std::unique_ptr<engine::Store> store_;
   std::unique_ptr<engine::render::RenderDevice> device_;
   engine::render::FramePacket packet_;

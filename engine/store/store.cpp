@@ -3,14 +3,18 @@
 #include "engine/time/time.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cfloat>
 #include <climits>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
+#include <map>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -122,6 +126,164 @@ std::filesystem::path WithSuffix(const std::filesystem::path& path, std::string_
   std::filesystem::path result = path;
   result += std::string(suffix);
   return result;
+}
+
+constexpr std::string_view kCannotSave = "Progress can't be saved: ";
+
+// What the player is told for a write that failed with SQLite's primary code `primary`.
+std::string ProblemText(int primary) {
+  switch (primary) {
+    case SQLITE_FULL:
+      return "the disk is full";
+    case SQLITE_READONLY:
+      return "the save is read-only";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "another program is using the save";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return "the save is damaged";
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+      return "the save folder cannot be written";
+    default:
+      return sqlite3_errstr(primary);
+  }
+}
+
+// Writes that go this long without a look at the file do not lose much if the folder went away.
+constexpr int kWritesBetweenFileChecks = 64;
+
+unsigned long long InodeOf(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::stat(file.c_str(), &info) != 0) {
+    return 0;
+  }
+  return static_cast<unsigned long long>(info.st_ino);
+}
+
+// One row read back from a damaged file.
+struct SalvagedRow {
+  std::string kind;
+  int type = SQLITE_NULL;
+  sqlite3_int64 integer = 0;
+  double real = 0;
+  std::string text;
+};
+
+bool RowFits(const SalvagedRow& row) {
+  return (row.kind == "int" && row.type == SQLITE_INTEGER) ||
+         (row.kind == "float" && (row.type == SQLITE_FLOAT || row.type == SQLITE_INTEGER)) ||
+         (row.kind == "string" && row.type == SQLITE_TEXT);
+}
+
+SalvagedRow ReadRow(sqlite3_stmt* statement, int kind_column) {
+  SalvagedRow row;
+  row.kind = std::string(ColumnText(statement, kind_column));
+  row.type = sqlite3_column_type(statement, kind_column + 1);
+  row.integer = sqlite3_column_int64(statement, kind_column + 1);
+  row.real = sqlite3_column_double(statement, kind_column + 1);
+  if (row.type == SQLITE_TEXT) {
+    row.text = std::string(ColumnText(statement, kind_column + 1));
+  }
+  return row;
+}
+
+struct SalvageScan {
+  std::map<std::string, SalvagedRow> rows;  // readable rows of a known kind
+  std::set<std::string> keys;               // every key seen, readable or not
+};
+
+// Reads what it can of a copy of the damaged file: every row a table scan reaches, then, through
+// the key index, the rows the scan could not reach past a broken page.
+SalvageScan ScanCopy(const std::filesystem::path& copy) {
+  SalvageScan scan;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return scan;
+  }
+  auto each = [&](const char* sql, auto&& on_row, auto&& bind) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+      return;
+    }
+    bind(statement);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      on_row(statement);
+    }
+    sqlite3_finalize(statement);
+  };
+  auto no_bind = [](sqlite3_stmt*) {};
+  each("SELECT key, kind, value FROM prefs",
+       [&](sqlite3_stmt* st) {
+         std::string key(ColumnText(st, 0));
+         scan.keys.insert(key);
+         SalvagedRow row = ReadRow(st, 1);
+         if (RowFits(row)) {
+           scan.rows.emplace(std::move(key), std::move(row));
+         }
+       },
+       no_bind);
+  std::vector<std::pair<std::string, sqlite3_int64>> indexed;
+  each("SELECT key, rowid FROM prefs INDEXED BY sqlite_autoindex_prefs_1",
+       [&](sqlite3_stmt* st) { indexed.emplace_back(std::string(ColumnText(st, 0)), sqlite3_column_int64(st, 1)); },
+       no_bind);
+  for (const auto& [key, rowid] : indexed) {
+    scan.keys.insert(key);
+    if (scan.rows.count(key) != 0) {
+      continue;
+    }
+    each("SELECT kind, value FROM prefs WHERE rowid = ?1",
+         [&, key = key](sqlite3_stmt* st) {
+           SalvagedRow row = ReadRow(st, 0);
+           if (RowFits(row)) {
+             scan.rows.emplace(key, std::move(row));
+           }
+         },
+         [rowid = rowid](sqlite3_stmt* st) { sqlite3_bind_int64(st, 1, rowid); });
+  }
+  sqlite3_close_v2(db);
+  return scan;
+}
+
+// Makes the header of a copy of a damaged file good enough to read the pages that are left: a
+// broken first line hides every page, and a page count larger than the file (a truncated file)
+// makes SQLite refuse even the schema.
+void RepairHeader(const std::filesystem::path& copy) {
+  std::FILE* file = std::fopen(copy.c_str(), "r+b");
+  if (file == nullptr) {
+    return;
+  }
+  unsigned char header[100];
+  if (std::fread(header, 1, sizeof(header), file) == sizeof(header)) {
+    std::memcpy(header, kSqliteHeader.data(), kSqliteHeader.size());
+    const unsigned size_field = (static_cast<unsigned>(header[16]) << 8) | header[17];
+    const std::uint64_t page_size = size_field == 1 ? 65536 : size_field;
+    std::error_code ec;
+    const std::uint64_t bytes = std::filesystem::file_size(copy, ec);
+    if (!ec && page_size >= 512 && (page_size & (page_size - 1)) == 0) {
+      const std::uint64_t pages_there = bytes / page_size;
+      const std::uint64_t pages_claimed = (std::uint64_t{header[28]} << 24) | (std::uint64_t{header[29]} << 16) |
+                                          (std::uint64_t{header[30]} << 8) | header[31];
+      if (pages_there < pages_claimed) {
+        header[28] = static_cast<unsigned char>(pages_there >> 24);
+        header[29] = static_cast<unsigned char>(pages_there >> 16);
+        header[30] = static_cast<unsigned char>(pages_there >> 8);
+        header[31] = static_cast<unsigned char>(pages_there);
+      }
+    }
+    std::fseek(file, 0, SEEK_SET);
+    std::fwrite(header, 1, sizeof(header), file);
+  }
+  std::fclose(file);
+}
+
+// Copies `from` to `to` (replacing it); false if `from` cannot be read.
+bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code ec;
+  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+  return !ec;
 }
 
 }  // namespace
@@ -280,10 +442,17 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file) {
 
 std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, const UtcClock& clock) {
   const std::string display = file.filename().string();
-  auto in_memory = [&](std::string_view reason) {
+  // `problem` is what the player is told; by default the SQLite code's words, else the reason.
+  auto in_memory = [&](std::string_view reason, int code = SQLITE_OK, std::string problem = {}) {
     LogError(kModule, "cannot open " + file.string() + " (" + std::string(reason) +
                           "), keeping prefs in memory for this run");
-    return OpenInMemory();
+    std::unique_ptr<Store> store = OpenInMemory();
+    store->in_memory_fallback_ = true;
+    if (problem.empty()) {
+      problem = code != SQLITE_OK ? ProblemText(code & 0xff) : std::string(reason);
+    }
+    store->save_problem_ = std::string(kCannotSave) + problem;
+    return store;
   };
   if (file.empty()) {
     return in_memory("no file name");
@@ -292,11 +461,11 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, const UtcC
   if (file.has_parent_path()) {
     std::filesystem::create_directories(file.parent_path(), ec);
     if (ec) {
-      return in_memory(ec.message());
+      return in_memory(ec.message(), SQLITE_OK, "the save folder cannot be made (" + ec.message() + ")");
     }
   }
   if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec)) {
-    return in_memory("not a regular file");
+    return in_memory("not a regular file", SQLITE_OK, display + " is not a file");
   }
 
   auto attempt_open = [&]() {
@@ -318,9 +487,24 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, const UtcC
       return attempt;
     }
     std::unique_ptr<Store> store(new Store(db, file));
-    if (store->Prepare(attempt.code, attempt.error)) {
-      attempt.store = std::move(store);
+    if (!store->Prepare(attempt.code, attempt.error)) {
+      return attempt;
     }
+    // One real write before the game starts: a full disk or a folder that refuses new files shows
+    // here, not as a session that is quietly lost. Rewriting user_version changes nothing else.
+    const int probe = sqlite3_exec(db,
+                                   "BEGIN IMMEDIATE; PRAGMA user_version = 0; COMMIT;",
+                                   nullptr, nullptr, nullptr);
+    if (probe != SQLITE_OK) {
+      attempt.code = sqlite3_extended_errcode(db);
+      attempt.error = std::string("cannot write: ") + sqlite3_errmsg(db);
+      if (sqlite3_get_autocommit(db) == 0) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      }
+      return attempt;
+    }
+    store->file_inode_ = InodeOf(file);
+    attempt.store = std::move(store);
     return attempt;
   };
 
@@ -337,7 +521,7 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, const UtcC
     return std::move(first.store);
   }
   if (!IsDamageCode(first.code)) {
-    return in_memory(first.error);
+    return in_memory(first.error, first.code);
   }
 
   // The file is there but is not a usable save: keep it beside for a look later and start afresh.
@@ -367,19 +551,134 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, const UtcC
   LogError(kModule, what + ", kept as " + damaged.filename().string());
 
   OpenAttempt fresh = attempt_open();
-  if (fresh.store) {
-    return std::move(fresh.store);
+  if (!fresh.store) {
+    return in_memory(fresh.error, fresh.code);
   }
-  return in_memory(fresh.error);
+  fresh.store->Salvage(damaged);
+  return std::move(fresh.store);
+}
+
+void Store::Salvage(const std::filesystem::path& damaged) {
+  // SQLite reads a copy, never the kept file: opening may replay or rewrite its journal.
+  const std::filesystem::path copy = WithSuffix(file_, ".salvage");
+  auto remove_copy = [&] {
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+      std::filesystem::remove(WithSuffix(copy, suffix), ec);
+    }
+  };
+  auto scan_copy = [&](bool with_wal) {
+    remove_copy();
+    SalvageScan scan;
+    if (!CopyFile(damaged, copy)) {
+      return scan;
+    }
+    if (with_wal && !CopyFile(WithSuffix(damaged, "-wal"), WithSuffix(copy, "-wal"))) {
+      return scan;  // no journal beside it: the plain scan covers that
+    }
+    RepairHeader(copy);
+    return ScanCopy(copy);
+  };
+  // With its journal the copy holds the newest sets; a journal that belongs to another file may make
+  // it worse, so the plain file is read too and the better of the two kept.
+  SalvageScan best = scan_copy(true);
+  SalvageScan plain = scan_copy(false);
+  remove_copy();
+  if (plain.rows.size() > best.rows.size()) {
+    best = std::move(plain);
+  }
+  if (best.keys.empty()) {
+    LogWarning(kModule, "no key could be read from the damaged save");
+    return;
+  }
+  int saved = 0;
+  {
+    Transaction tx(*this);
+    sqlite3_stmt* insert = nullptr;
+    if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES (?1, ?2, ?3)", -1,
+                           &insert, nullptr) == SQLITE_OK) {
+      for (const auto& [key, row] : best.rows) {
+        BindText(insert, 1, key);
+        BindText(insert, 2, row.kind);
+        if (row.kind == "string") {
+          BindText(insert, 3, row.text);
+        } else if (row.kind == "float") {
+          sqlite3_bind_double(insert, 3, row.type == SQLITE_FLOAT ? row.real : static_cast<double>(row.integer));
+        } else {
+          sqlite3_bind_int64(insert, 3, row.integer);
+        }
+        if (sqlite3_step(insert) == SQLITE_DONE) {
+          ++saved;
+        }
+        sqlite3_reset(insert);
+      }
+    }
+    sqlite3_finalize(insert);
+  }
+  const std::size_t lost = best.keys.size() - static_cast<std::size_t>(saved);
+  const std::string line = "salvaged " + std::to_string(saved) + " keys from the damaged save, " +
+                           std::to_string(lost) + " lost";
+  if (lost == 0) {
+    LogInfo(kModule, line);
+  } else {
+    LogWarning(kModule, line);
+  }
 }
 
 void Store::LogFailure(std::string_view what, std::string_view key) const {
+  const int primary = sqlite3_extended_errcode(db_) & 0xff;
+  if (logged_failures_.test(static_cast<std::size_t>(primary))) {
+    return;  // a disk that is full stays full for every set of the frame: one line says it
+  }
+  logged_failures_.set(static_cast<std::size_t>(primary));
   std::string line(what);
   if (!key.empty()) {
     line.append(" ").append(key);
   }
   line.append(": ").append(sqlite3_errmsg(db_));
   LogError(kModule, line);
+}
+
+void Store::WriteFailed(std::string_view what, std::string_view key) {
+  const int primary = sqlite3_extended_errcode(db_) & 0xff;
+  LogFailure(what, key);
+  if (!save_problem_) {
+    save_problem_ = std::string(kCannotSave) + ProblemText(primary);
+  }
+  if (!file_.empty()) {
+    CheckFileIsThere();
+  }
+}
+
+void Store::WriteDone() {
+  if (file_.empty() || sqlite3_get_autocommit(db_) == 0) {
+    return;  // in memory, or inside a transaction: the commit decides
+  }
+  if (++writes_since_check_ >= kWritesBetweenFileChecks) {
+    writes_since_check_ = 0;
+    CheckFileIsThere();
+  }
+  if (save_problem_ && !in_memory_fallback_ && !file_gone_) {
+    save_problem_.reset();
+    logged_failures_.reset();
+    LogInfo(kModule, "saving works again");
+  }
+}
+
+void Store::CheckFileIsThere() {
+  if (file_gone_ || file_.empty()) {
+    return;
+  }
+  const unsigned long long inode = InodeOf(file_);
+  if (inode != 0 && inode == file_inode_) {
+    return;
+  }
+  file_gone_ = true;
+  std::error_code ec;
+  const bool folder_gone = !std::filesystem::exists(file_.parent_path(), ec);
+  save_problem_ = std::string(kCannotSave) + (folder_gone ? "the save folder is gone" : "the save file is gone");
+  LogError(kModule, file_.string() + (folder_gone ? ": its folder was removed" : " was removed or replaced") +
+                        ", progress from now on is not saved");
 }
 
 bool Store::Exec(Op op, std::string_view what) {
@@ -457,7 +756,9 @@ void Store::SetInt(std::string_view key, int value) {
   BindText(use.get(), 1, key);
   sqlite3_bind_int64(use.get(), 2, value);
   if (sqlite3_step(use.get()) != SQLITE_DONE) {
-    LogFailure("cannot set", key);
+    WriteFailed("cannot set", key);
+  } else {
+    WriteDone();
   }
 }
 
@@ -471,7 +772,9 @@ void Store::SetFloat(std::string_view key, float value) {
   BindText(use.get(), 1, key);
   sqlite3_bind_double(use.get(), 2, static_cast<double>(value));
   if (sqlite3_step(use.get()) != SQLITE_DONE) {
-    LogFailure("cannot set", key);
+    WriteFailed("cannot set", key);
+  } else {
+    WriteDone();
   }
 }
 
@@ -480,7 +783,9 @@ void Store::SetString(std::string_view key, std::string_view value) {
   BindText(use.get(), 1, key);
   BindText(use.get(), 2, value);
   if (sqlite3_step(use.get()) != SQLITE_DONE) {
-    LogFailure("cannot set", key);
+    WriteFailed("cannot set", key);
+  } else {
+    WriteDone();
   }
 }
 
@@ -488,11 +793,20 @@ void Store::DeleteKey(std::string_view key) {
   StatementUse use(Statement(kDelete));
   BindText(use.get(), 1, key);
   if (sqlite3_step(use.get()) != SQLITE_DONE) {
-    LogFailure("cannot delete", key);
+    WriteFailed("cannot delete", key);
+  } else {
+    WriteDone();
   }
 }
 
-void Store::DeleteAll() { Exec(kDeleteAll, "cannot delete every key"); }
+void Store::DeleteAll() {
+  StatementUse use(Statement(kDeleteAll));
+  if (sqlite3_step(use.get()) != SQLITE_DONE) {
+    WriteFailed("cannot delete every key", {});
+  } else {
+    WriteDone();
+  }
+}
 
 Store::Transaction Store::BeginTransaction() { return Transaction(*this); }
 
@@ -523,7 +837,14 @@ void Store::TransactionEnd(bool commit) {
     }
     return;
   }
-  if (!Exec(kCommit, "cannot commit, rolling back") && sqlite3_get_autocommit(db_) == 0) {
+  StatementUse commit_use(Statement(kCommit));
+  if (sqlite3_step(commit_use.get()) == SQLITE_DONE) {
+    WriteDone();
+    return;
+  }
+  WriteFailed("cannot commit, rolling back", {});
+  sqlite3_reset(commit_use.get());
+  if (sqlite3_get_autocommit(db_) == 0) {
     Exec(kRollback, "cannot roll back");
   }
 }
@@ -532,6 +853,7 @@ void Store::Checkpoint() {
   if (file_.empty()) {
     return;
   }
+  CheckFileIsThere();
   if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) !=
       SQLITE_OK) {
     LogFailure("cannot checkpoint", {});

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <bitset>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -81,6 +83,12 @@ class Store {
   // Keys and texts that are not UTF-8 appear escaped (EscapeInvalidUtf8); ints as stored.
   nlohmann::ordered_json DumpJson() const;
 
+  // Why progress is not reaching the disk right now, in words for the player ("Progress can't be
+  // saved: the disk is full"); empty while saving works. A failed write sets it (one log line per
+  // kind of failure, not one per set); the next write that reaches the file clears it. A store that
+  // fell back to memory at open keeps it for the whole run.
+  const std::optional<std::string>& SaveProblem() const { return save_problem_; }
+
   // The file this store lives in; empty for an in-memory store.
   const std::filesystem::path& File() const { return file_; }
 
@@ -119,7 +127,18 @@ class Store {
   sqlite3_stmt* Statement(Op op) const { return statements_[op]; }
   // Runs a statement that returns no rows; logs and returns false on failure.
   bool Exec(Op op, std::string_view what);
+  // Logs the first failure of each kind (SQLite's primary result code) until saving works again.
   void LogFailure(std::string_view what, std::string_view key) const;
+  // A write that did not reach the file: logged once per kind, and the player's message set.
+  void WriteFailed(std::string_view what, std::string_view key);
+  // A statement that changed the store returned; outside a transaction it reached the file.
+  void WriteDone();
+  // Every so many writes, and at each checkpoint: is the file still where it was opened? A deleted
+  // folder does not fail SQLite's writes, it only makes them vanish at exit.
+  void CheckFileIsThere();
+  // Copies every row of the damaged file's prefs table that can still be read into this store, and
+  // logs how many were saved and lost.
+  void Salvage(const std::filesystem::path& damaged);
 
   // Drops a failed outbox write without touching the caller's enclosing transaction.
   void UndoOutbox();
@@ -133,6 +152,13 @@ class Store {
   int transaction_depth_ = 0;
   bool transaction_open_ = false;    // BEGIN succeeded for the current outermost scope
   bool transaction_doomed_ = false;  // an inner scope failed: the outermost rolls back
+
+  std::optional<std::string> save_problem_;
+  mutable std::bitset<256> logged_failures_;  // primary codes logged since saving last worked
+  bool in_memory_fallback_ = false;           // wanted a file, got memory: nothing is ever saved
+  bool file_gone_ = false;
+  int writes_since_check_ = 0;
+  unsigned long long file_inode_ = 0;  // the file's identity at open, to notice it being replaced
 };
 
 // Groups the sets made during its lifetime: they are committed together when the outermost scope

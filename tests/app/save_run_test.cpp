@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "engine/store/save_lock.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -91,6 +93,46 @@ TEST_F(SaveRun, ADumpThatCannotBeWrittenExitsWith1) {
   const Outcome r = Run("--headless --frames 1 --dump-store " + Data(), ">/dev/full");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("cannot write the store dump to stdout"), std::string::npos) << r.err;
+}
+
+TEST_F(SaveRun, ASaveInUseByAnotherGameStopsTheSecondWithStatus1) {
+  std::unique_ptr<engine::SaveLock> held;
+  std::string error;
+  ASSERT_EQ(engine::SaveLock::Acquire(dir_ / "data" / "save.lock", held, error), engine::SaveLock::Result::kHeld)
+      << error;
+  const Outcome busy = Run("--headless --frames 1 " + Data());
+  EXPECT_EQ(busy.status, 1);
+  EXPECT_NE(busy.err.find("the save in " + (dir_ / "data").string() + " is in use by another copy of the game"),
+            std::string::npos)
+      << busy.err;
+  EXPECT_FALSE(fs::exists(dir_ / "data" / "save.db")) << "the second game touched the save";
+  held.reset();
+  EXPECT_EQ(Run("--headless --frames 1 " + Data()).status, 0);
+}
+
+TEST_F(SaveRun, ASaveThatCannotBeWrittenStopsTheGameAtStartWithStatus1) {
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path& data);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"save.db is a folder", [](const fs::path& data) { fs::create_directories(data / "save.db"); },
+       "Progress can't be saved: save.db is not a file"},
+      {"save.db cannot be read", [](const fs::path& data) {
+         fs::create_directories(data);
+         fs::create_symlink(data / "save.db", data / "save.db");
+       },
+       "Progress can't be saved: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "data");
+    c.make(dir_ / "data");
+    const Outcome r = Run("--headless --frames 1 --dump-store " + Data());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

@@ -10,12 +10,14 @@
 #include <climits>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
 
 #include "engine/log/log.h"
+#include "tests/engine/store/full_disk_vfs.h"
 
 namespace engine {
 namespace {
@@ -384,7 +386,7 @@ TEST_F(StoreFileTest, DamagedFileIsKeptBesideAndAFreshStoreTakesItsPlace) {
     LogCapture capture;
     auto store = Store::Open(file_, kFixedClock);
     ASSERT_NE(store, nullptr);
-    ASSERT_EQ(capture.Lines().size(), 1u);
+    ASSERT_GE(capture.Lines().size(), 1u);
     EXPECT_EQ(capture.Lines()[0].rfind(std::string("store: ") + c.reason, 0), 0u) << capture.Lines()[0];
     EXPECT_NE(capture.Lines()[0].find(", kept as save.db.damaged-20261222T231500Z"), std::string::npos)
         << capture.Lines()[0];
@@ -400,8 +402,9 @@ TEST_F(StoreFileTest, DamagedFileIsKeptBesideAndAFreshStoreTakesItsPlace) {
   cases[0].damage(file_);
   LogCapture capture;
   Store::Open(file_, kFixedClock);
-  EXPECT_EQ(capture.Lines(), std::vector<std::string>{
-                                 "store: save.db is not a database, kept as save.db.damaged-20261222T231500Z"});
+  EXPECT_EQ(capture.Lines(), (std::vector<std::string>{
+                                 "store: save.db is not a database, kept as save.db.damaged-20261222T231500Z",
+                                 "store: no key could be read from the damaged save"}));
   EXPECT_EQ(ReadAll(file_.parent_path() / "save.db.damaged-20261222T231500Z-wal"), "stale journal");
 
   // Damaged again in the same second: the earlier copy is not overwritten.
@@ -424,24 +427,242 @@ TEST_F(StoreFileTest, UnopenablePathFallsBackToMemory) {
   EXPECT_TRUE(std::filesystem::is_directory(file_));
 }
 
-TEST_F(StoreFileTest, FailedSqliteCallIsLoggedAndReturnsTheDefault) {
+TEST_F(StoreFileTest, FailedSqliteCallIsLoggedOncePerKindAndReturnsTheDefault) {
   auto store = Store::Open(file_);
   store->SetInt("Money", 5);
   RawDb(file_).Exec("DROP TABLE prefs");
 
   LogCapture capture;
-  store->SetInt("Money", 6);
+  for (int i = 0; i < 100; ++i) {
+    store->SetInt("Money", 6);
+  }
   EXPECT_EQ(store->GetInt("Money", -1), -1);
   EXPECT_EQ(store->GetString("Farm", "d"), "d");
   EXPECT_FALSE(store->HasKey("Money"));
   store->DeleteAll();
   EXPECT_EQ(store->DumpJson(), nlohmann::ordered_json::object());
-  ASSERT_EQ(capture.Lines().size(), 6u);
-  EXPECT_EQ(capture.Lines()[0], "store: cannot set Money: no such table: prefs");
-  EXPECT_EQ(capture.Lines()[1], "store: cannot read Money: no such table: prefs");
-  for (const std::string& line : capture.Lines()) {
-    EXPECT_EQ(line.rfind("store: ", 0), 0u) << line;
+  EXPECT_EQ(capture.Lines(), std::vector<std::string>{"store: cannot set Money: no such table: prefs"});
+  EXPECT_EQ(store->SaveProblem(), "Progress can't be saved: SQL logic error");
+}
+
+class StoreFullDiskTest : public StoreFileTest {
+ protected:
+  testing::FullDiskVfs disk_;
+};
+
+TEST_F(StoreFullDiskTest, AFullDiskIsLoggedOnceShownAndSavingResumesWhenThereIsRoom) {
+  auto store = Store::Open(file_);
+  ASSERT_FALSE(store->SaveProblem());
+  store->SetInt("Money", 1);
+
+  LogCapture capture;
+  disk_.SetFull(true);
+  for (int i = 0; i < 1000; ++i) {
+    store->SetString("Farm" + std::to_string(i % 3), std::string(3000, 'x'));
+    auto tx = store->BeginTransaction();
+    store->SetInt("Money", i);
   }
+  EXPECT_EQ(capture.Lines(), std::vector<std::string>{"store: cannot set Farm0: database or disk is full"});
+  EXPECT_EQ(store->SaveProblem(), "Progress can't be saved: the disk is full");
+
+  disk_.SetFull(false);
+  store->SetInt("Money", 2000);
+  EXPECT_FALSE(store->SaveProblem());
+  EXPECT_EQ(capture.Lines().back(), "store: saving works again");
+  // A new failure after the recovery is news again.
+  disk_.SetFull(true);
+  store->SetInt("Money", 2001);
+  EXPECT_EQ(capture.Lines().back(), "store: cannot set Money: database or disk is full");
+  disk_.SetFull(false);
+  store.reset();
+  EXPECT_EQ(Store::Open(file_)->GetInt("Money"), 2000);
+}
+
+TEST_F(StoreFileTest, ARemovedSaveFolderIsNoticedAndShown) {
+  auto store = Store::Open(file_);
+  store->SetInt("Money", 1);
+  std::filesystem::remove_all(file_.parent_path());
+  LogCapture capture;
+  for (int i = 0; i < 200; ++i) {
+    store->SetInt("Money", i);  // SQLite writes on into the removed file without complaint
+  }
+  store->Checkpoint();
+  EXPECT_EQ(store->SaveProblem(), "Progress can't be saved: the save folder is gone");
+  EXPECT_EQ(capture.Lines(),
+            std::vector<std::string>{"store: " + file_.string() +
+                                     ": its folder was removed, progress from now on is not saved"});
+}
+
+// Every way a save can be found broken at start. Each begins from a real save of many pages.
+TEST_F(StoreFileTest, DamagedSavesTable) {
+  constexpr int kKeys = 300;
+  auto make_save = [&] {
+    std::filesystem::remove_all(dir_);
+    auto store = Store::Open(file_);
+    auto tx = store->BeginTransaction();
+    for (int i = 0; i < kKeys; ++i) {
+      store->SetString("key" + std::to_string(i), std::string(200, static_cast<char>('a' + i % 26)));
+    }
+    tx.Commit();
+    store->Checkpoint();
+  };
+  auto page = [&](int index) { return static_cast<std::size_t>(index) * 4096; };
+  // kUsable: no claim about what it holds, only that it opens and saves.
+  enum class Expect { kOpens, kUsable, kFresh, kKeptAside, kCannotSave };
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> damage;
+    Expect expect;
+    int min_salvaged = 0;            // for kKeptAside
+    const char* problem = "";        // for kCannotSave, part of SaveProblem()
+    bool needs_permissions = false;  // root reads and writes whatever the modes say
+  };
+  const Case cases[] = {
+      {"zero-length save.db", [](const auto& f) { WriteAll(f, ""); }, Expect::kFresh},
+      {"truncated in the middle",
+       [](const auto& f) { std::filesystem::resize_file(f, std::filesystem::file_size(f) / 2); },
+       Expect::kKeptAside, 50},
+      {"missing last page",
+       [&](const auto& f) { std::filesystem::resize_file(f, std::filesystem::file_size(f) - page(1)); },
+       Expect::kKeptAside, kKeys / 2},
+      {"bad header",
+       [](const auto& f) {
+         std::string bytes = ReadAll(f);
+         bytes.replace(0, 16, "Not a save file!");
+         WriteAll(f, bytes);
+       },
+       Expect::kKeptAside, kKeys},
+      {"garbage page in the middle",
+       [&](const auto& f) {
+         std::string bytes = ReadAll(f);
+         const std::size_t middle = page(static_cast<int>(bytes.size() / 4096 / 2));
+         bytes.replace(middle, 4096, std::string(4096, '\xa5'));
+         WriteAll(f, bytes);
+       },
+       Expect::kKeptAside, kKeys / 2},
+      {"stray -wal", [](const auto& f) { WriteAll(f.string() + "-wal", std::string(5000, '')); },
+       Expect::kOpens},
+      {"stray -shm", [](const auto& f) { WriteAll(f.string() + "-shm", std::string(32768, '<')); },
+       Expect::kOpens},
+      {"-wal of another save",
+       [&](const auto& f) {
+         const std::filesystem::path other = dir_ / "other" / "save.db";
+         {
+           auto store = Store::Open(other);
+           for (int i = 0; i < 50; ++i) store->SetString("other" + std::to_string(i), std::string(500, 'o'));
+           std::filesystem::copy_file(other.string() + "-wal", f.string() + "-wal",
+                                      std::filesystem::copy_options::overwrite_existing);
+         }
+       },
+       // Its frames are well-formed, so SQLite replays them over this file: the other save's keys
+       // come back. Nothing in the journal names the file it belongs to.
+       Expect::kUsable},
+      {"save.db is a directory",
+       [](const auto& f) {
+         std::filesystem::remove(f);
+         std::filesystem::create_directories(f);
+       },
+       Expect::kCannotSave, 0, "save.db is not a file"},
+      {"save.db cannot be read (a link to itself)",
+       [](const auto& f) {
+         std::filesystem::remove(f);
+         std::filesystem::create_symlink(f, f);
+       },
+       Expect::kCannotSave, 0, "Progress can't be saved: "},
+      {"the data folder is a file",
+       [](const auto& f) {
+         std::filesystem::remove_all(f.parent_path());
+         WriteAll(f.parent_path(), "not a folder");
+       },
+       Expect::kCannotSave, 0, "the save folder cannot be made"},
+      {"read-only data folder",
+       [](const auto& f) {
+         std::filesystem::remove(f);
+         std::filesystem::permissions(f.parent_path(), std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::owner_exec);
+       },
+       Expect::kCannotSave, 0, "Progress can't be saved: ", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_permissions && geteuid() == 0) {
+      continue;
+    }
+    make_save();
+    c.damage(file_);
+    std::error_code ec;
+    const std::string original = std::filesystem::is_regular_file(file_, ec) ? ReadAll(file_) : "";
+    LogCapture capture;
+    auto store = Store::Open(file_, kFixedClock);
+    ASSERT_NE(store, nullptr);
+    const std::filesystem::path kept = file_.parent_path() / "save.db.damaged-20261222T231500Z";
+    switch (c.expect) {
+      case Expect::kOpens:
+        EXPECT_TRUE(capture.Lines().empty()) << capture.Lines()[0];
+        EXPECT_EQ(store->GetString("key7"), std::string(200, 'h'));
+        EXPECT_EQ(store->DumpJson().size(), static_cast<std::size_t>(kKeys));
+        break;
+      case Expect::kUsable:
+        break;
+      case Expect::kFresh:
+        EXPECT_TRUE(capture.Lines().empty()) << capture.Lines()[0];
+        EXPECT_FALSE(std::filesystem::exists(kept));
+        break;
+      case Expect::kKeptAside: {
+        ASSERT_EQ(capture.Lines().size(), 2u);
+        EXPECT_NE(capture.Lines()[0].find("kept as save.db.damaged-20261222T231500Z"), std::string::npos)
+            << capture.Lines()[0];
+        EXPECT_TRUE(ReadAll(kept) == original) << "the damaged copy is not the file as it was found";
+        int saved = -1;
+        int lost = -1;
+        ASSERT_EQ(std::sscanf(capture.Lines()[1].c_str(), "store: salvaged %d keys from the damaged save, %d lost",
+                              &saved, &lost),
+                  2)
+            << capture.Lines()[1];
+        EXPECT_GE(saved, c.min_salvaged);
+        EXPECT_EQ(static_cast<int>(store->DumpJson().size()), saved);
+        EXPECT_LE(saved + lost, kKeys);
+        // What was salvaged is what was saved, not whatever the broken page held.
+        const nlohmann::ordered_json salvaged = store->DumpJson();
+        for (const auto& [key, entry] : salvaged.items()) {
+          const int i = std::stoi(key.substr(3));
+          EXPECT_EQ(entry["value"], std::string(200, static_cast<char>('a' + i % 26))) << key;
+        }
+        break;
+      }
+      case Expect::kCannotSave:
+        ASSERT_TRUE(store->SaveProblem());
+        EXPECT_NE(store->SaveProblem()->find(c.problem), std::string::npos) << *store->SaveProblem();
+        break;
+    }
+    if (c.expect != Expect::kCannotSave) {
+      EXPECT_FALSE(store->SaveProblem());
+      store->SetInt("Money", 5);
+      store.reset();
+      EXPECT_EQ(Store::Open(file_)->GetInt("Money"), 5);
+    }
+    std::filesystem::permissions(file_.parent_path(), std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove(file_.parent_path(), ec);  // a file where the folder was
+  }
+}
+
+TEST_F(StoreFullDiskTest, AFullDiskAtStartCannotSave) {
+  {
+    auto store = Store::Open(file_);
+    store->SetInt("Money", 5);
+    store->Checkpoint();
+  }
+  disk_.SetFull(true);
+  for (bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "existing save" : "no save yet");
+    if (!existing) std::filesystem::remove_all(file_.parent_path());
+    LogCapture capture;
+    auto store = Store::Open(file_);
+    EXPECT_EQ(store->SaveProblem(), "Progress can't be saved: the disk is full");
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_NE(capture.Lines()[0].find("keeping prefs in memory for this run"), std::string::npos);
+  }
+  disk_.SetFull(false);
 }
 
 TEST(Store, PrefsIsTheInstalledStoreElseABuiltInOne) {
