@@ -2,6 +2,8 @@
 
 #include "engine/core/scene.h"
 #include "engine/store/store.h"
+#include "engine/ui/toggle.h"
+#include "game/ui/global_ui.h"
 
 namespace game {
 
@@ -14,6 +16,9 @@ void GameConfig::OnStart() {
   // The pause is never carried over: a game closed mid-crack starts unpaused.
   _pause = false;
   _hasVibration = engine::Prefs().GetInt(kVibrationKey, 1) == 1;
+  // Quietly: showing the stored preference is not a change of it.
+  if (GlobalUI::instance)
+    if (engine::Toggle* toggle = GlobalUI::instance->VibrationToggle()) toggle->SetIsOn(_hasVibration, false);
 }
 
 void GameConfig::OnRemoved() {

@@ -26,9 +26,12 @@
 #include "game/core/game_config.h"
 #include "game/core/game_properties.h"
 #include "game/core/unlock_fps.h"
+#include "game/economy/currency_system.h"
 #include "game/farm/farm_restrictions.h"
 #include "game/farm/nest_object.h"
 #include "game/scenes/layers.h"
+#include "game/ui/global_ui.h"
+#include "game/ui/hud_builder.h"
 
 namespace game {
 namespace {
@@ -225,93 +228,6 @@ void AddSpeciesRow(MainSceneBuild& b) {
   }
 }
 
-engine::RectTransform* AddRect(MainSceneBuild& b, const char* name, engine::Transform* parent, Vector2 anchor,
-                               Vector2 pivot, Vector2 size, Vector2 offset) {
-  auto* rt = b.scene.CreateObject(name, parent)->AddComponent<engine::RectTransform>();
-  rt->SetAnchor(anchor);
-  rt->SetPivot(pivot);
-  rt->SetSize(size);
-  rt->SetOffset(offset);
-  return rt;
-}
-
-engine::Text* AddLabel(GameObject& object, std::string text, float size) {
-  auto* label = object.AddComponent<engine::Text>();
-  label->text = std::move(text);
-  label->size = size;
-  label->hAlign = engine::render::HAlign::Center;
-  label->vAlign = engine::render::VAlign::Middle;
-  return label;
-}
-
-// A few species pictures on a plate above the shop button, spread over the catalogue so every
-// rarity shows. The pictures come from the icon registry; headless runs find the same ids without
-// pixels, and an id without pixels leaves its slot empty rather than a white square.
-void AddSpeciesStrip(MainSceneBuild& b, engine::Transform* root) {
-  if (!b.catalogue || b.catalogue->Animals().empty()) return;
-  const auto& species = b.catalogue->Animals();
-  constexpr int kShown = 4;
-  constexpr float kPicture = 132.0f, kGap = 12.0f, kPad = 16.0f;
-  const int shown = std::min(kShown, static_cast<int>(species.size()));
-  const float width = static_cast<float>(shown) * (kPicture + kGap) - kGap + 2.0f * kPad;
-
-  auto* strip = AddRect(b, "SpeciesStrip", root, {0.5f, 1.0f}, {0.5f, 1.0f}, {width, kPicture + 2.0f * kPad},
-                        {0, -270});
-  auto* plate = strip->gameObject()->AddComponent<engine::Image>();
-  plate->color = Color(0.20f, 0.16f, 0.30f, 0.55f);
-  plate->cornerRadius = 40;
-  for (int i = 0; i < shown; ++i) {
-    const std::size_t index =
-        shown > 1 ? static_cast<std::size_t>(i) * (species.size() - 1) / static_cast<std::size_t>(shown - 1) : 0;
-    const AnimalData& data = *species[index];
-    // A pale disc behind each animal, so dark coats stand out from the plate.
-    auto* slot = AddRect(b, "SpeciesPicture", &strip->transform(), {0.0f, 0.5f}, {0.0f, 0.5f}, {kPicture, kPicture},
-                         {kPad + static_cast<float>(i) * (kPicture + kGap), 0});
-    auto* disc = slot->gameObject()->AddComponent<engine::Image>();
-    disc->color = Color(1.0f, 1.0f, 1.0f, 0.22f);
-    disc->cornerRadius = kPicture * 0.5f;
-    auto* picture = AddRect(b, "Picture", &slot->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {kPicture, kPicture}, {0, 0});
-    auto* image = picture->gameObject()->AddComponent<engine::Image>();
-    image->texture = engine::IconRegistry::Find(data.AnimalSprite);
-    if (image->texture == engine::render::kNoTexture) image->color = Color(1.0f, 1.0f, 1.0f, 0.0f);
-  }
-}
-
-void AddSampleHud(MainSceneBuild& b) {
-  GameObject* hud = b.scene.CreateObject("HUD");
-  hud->AddComponent<engine::Canvas>();
-  engine::Transform* root = &hud->transform();
-  b.hud = hud;
-
-  // Money, top left, on a rounded plate.
-  auto* plate = AddRect(b, "MoneyPanel", root, {0.0f, 0.0f}, {0.0f, 0.0f}, {420, 120}, {40, 60});
-  auto* plateImage = plate->gameObject()->AddComponent<engine::Image>();
-  plateImage->color = Color(0.20f, 0.16f, 0.30f, 0.72f);
-  plateImage->cornerRadius = 60;
-  auto* money = AddRect(b, "MoneyText", &plate->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {380, 100}, {0, 0});
-  AddLabel(*money->gameObject(), "<color=#FFD34D>$</color> 1 250", 64);
-
-  // Egg progress, top right.
-  auto* bar = AddRect(b, "EggProgress", root, {1.0f, 0.0f}, {1.0f, 0.0f}, {380, 44}, {-40, 98});
-  auto* slider = bar->gameObject()->AddComponent<engine::Slider>();
-  slider->SetRange(0.0f, 1.0f);
-  slider->SetValue(0.62f);
-  slider->cornerRadius = 22;
-  slider->fillColor = Color::FromHex(0xFF9FC2);
-  slider->backgroundColor = Color(0.20f, 0.16f, 0.30f, 0.55f);
-
-  AddSpeciesStrip(b, root);
-
-  // The shop button, bottom centre.
-  auto* shop = AddRect(b, "ShopButton", root, {0.5f, 1.0f}, {0.5f, 1.0f}, {460, 150}, {0, -80});
-  auto* shopImage = shop->gameObject()->AddComponent<engine::Image>();
-  shopImage->color = Color::FromHex(0xFFB347);
-  shopImage->cornerRadius = 75;
-  shop->gameObject()->AddComponent<engine::Button>();
-  auto* shopLabel = AddRect(b, "Label", &shop->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {440, 130}, {0, 0});
-  AddLabel(*shopLabel->gameObject(), "Shop", 72);
-}
-
 }  // namespace
 
 void BuildMainScene(engine::Scene& scene) {
@@ -329,7 +245,9 @@ void BuildMainScene(engine::Scene& scene) {
   AddNests(build);
   AddScenery(build);
   AddSpeciesRow(build);
-  AddSampleHud(build);
+  build.hud = BuildHud(scene, {scene.FindComponent<AnimalStorage>()})->gameObject();
+  GameObject* currency = scene.CreateObject("CurrencySystem");
+  currency->AddComponent<CurrencySystem>()->money = StartingMoney(ContentLoader::Tuning());
 }
 
 }  // namespace game

@@ -209,8 +209,8 @@ TEST_F(MainSceneRenderTest, TheFarmShowsItsAnimalsInTheirColours) {
   EXPECT_TRUE(bare.rgba != picture.rgba) << "name tags and the outline drew nothing";
 }
 
-TEST_F(MainSceneRenderTest, ShopButtonGreysOutWhenItCannotBePressed) {
-  engine::GameObject* object = scene_->FindObject("ShopButton");
+TEST_F(MainSceneRenderTest, UpgradeButtonGreysOutWhenItCannotBePressed) {
+  engine::GameObject* object = scene_->FindObject("UpgradeButton");
   ASSERT_NE(object, nullptr);
   auto* button = object->GetComponent<engine::Button>();
   auto* image = object->GetComponent<engine::Image>();
@@ -223,7 +223,7 @@ TEST_F(MainSceneRenderTest, ShopButtonGreysOutWhenItCannotBePressed) {
   ASSERT_GT(r.w, 10.0f);
   ASSERT_GT(r.h, 10.0f);
   // Inside the plate, clear of the centred label and the rounded ends; and the grass just above it.
-  const glm::vec2 onPlate(r.x + r.w * 0.22f, r.y + r.h * 0.5f);
+  const glm::vec2 onPlate(r.x + r.w * 0.1f, r.y + r.h * 0.5f);
   const glm::vec2 above(onPlate.x, r.y - 6.0f);
 
   const Picture normal = Draw();

@@ -1,0 +1,117 @@
+#pragma once
+// The heads-up display's one entry point: every other system changes the HUD through these
+// commands and never touches its widgets. GlobalUI registers itself in `instance` when created; a
+// newer one only takes over the reference (the older stays), and a removed one clears it if it
+// still holds it, so the reference never outlives its HUD.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/math/math.h"
+#include "game/ui/part_panel.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class Image;
+class Slider;
+class Text;
+class Toggle;
+}  // namespace engine
+
+namespace game {
+
+struct AnimalData;
+class AnimalInfoPanel;
+class AnimalStorage;
+class Fader;
+class NewAnimalPanel;
+class RarityMark;
+
+class GlobalUI : public engine::Component {
+ public:
+  // The widgets the commands act on, set by the HUD's builder.
+  struct Widgets {
+    engine::Ref<AnimalStorage> _animalStorage;
+    engine::Ref<engine::GameObject> _eggPanel;
+    engine::Ref<engine::GameObject> _eggCrackPanel;  // its parent holds the timer and crack panels
+    engine::Ref<engine::GameObject> _eggTimerPanel;
+    engine::Ref<engine::GameObject> _eggSpawnPanel;
+    engine::Ref<engine::GameObject> _eggAnimalPanel;
+    std::vector<engine::Ref<engine::GameObject>> _questions;
+    std::vector<engine::Ref<PartPanel>> _partPanels;  // by part number
+    engine::Ref<engine::Image> _eggSprite;
+    engine::Ref<engine::Button> _skipButton;
+    engine::Ref<engine::Text> _eggTimerText;
+    engine::Ref<engine::Text> _costText;
+    engine::Ref<engine::Text> _rareText;
+    engine::Ref<RarityMark> _rareMark;  // the egg rarity's shape beside _rareText
+    engine::Ref<engine::Image> _animal1, _animal2;
+    engine::Ref<engine::Slider> _timerSlider;
+    engine::Ref<engine::Text> _moneyText;
+    engine::Ref<engine::Text> _animalsCountText;
+    engine::Ref<AnimalInfoPanel> _animalInfoPanel;
+    engine::Ref<NewAnimalPanel> _newAnimalPanel;
+    engine::Ref<engine::GameObject> _upgradeExclam;
+    engine::Ref<engine::Toggle> _vibrationToggle;
+    // The screen fader is not part of the HUD yet: null until one is set.
+    Fader* _fader = nullptr;
+  };
+
+  inline static GlobalUI* instance = nullptr;
+
+  void SetWidgets(Widgets widgets) { _widgets = std::move(widgets); }
+  const Widgets& widgets() const { return _widgets; }
+
+  engine::Toggle* VibrationToggle() const;
+  game::Fader* Fader() const { return _widgets._fader; }
+  game::NewAnimalPanel* NewAnimalPanel() const;
+
+  // Skip button interactable or not, labelled "Skip <cost>".
+  void SetActiveSkipButton(bool active, int cost);
+  // The egg picture: the icon of that id.
+  void SetEggSprite(std::string_view sprite);
+  // The egg's rarity name in its colour, with the rarity's shape when the name is one of the table's.
+  void SetEggRare(std::string_view text, const engine::Color& colour);
+  // Hides the egg panel if shown, shows or hides the info panel, then fills it (null: as it was).
+  void SetActiveAnimalInfoPanel(bool active, const AnimalData* animalData);
+  void SetActiveUpgradeAttention(bool active);
+  void ActivateSubInfoPanel(int index);
+  // Hides the info panel if shown, then shows or hides the egg panel.
+  void SetActiveEggPanel(bool active);
+  // Both hide the crack panels' container first.
+  void SetActiveEggSpawnPanel(bool active);
+  void SetActiveEggAnimalPanel(bool active);
+  // The baby panel: part lines, a new-part mark on each line named in `newIndexes` (-1: none), a
+  // mutation mark on each line named in `mutationInfo`, and the same-origin highlight.
+  void UpdateAnimalParts(const AnimalData& animalData, const std::vector<int>& newIndexes,
+                         const std::vector<int>& mutationInfo);
+  // The balance, truncated toward zero (saturating at the int range; NaN shows 0).
+  void UpdateMoneyText(float money);
+  void UpdateCountText(int count, int maxCount);
+  // Time left as mm:ss; the timer panel while a whole second is left, the crack panel after.
+  void SetEggTimer(float timer);
+  // The bar's maximum, then its value; a maximum of zero or less draws the bar full.
+  void SetEggSliderValue(float timer, float maxValue);
+  // Question marks stand in for the parents while `active` is false.
+  void SetAnimalsImage(bool active);
+
+  // Minutes and seconds, each at least two digits, truncated toward zero: 61 -> "01:01",
+  // 6000 -> "100:00", -5 -> "00:-05".
+  static std::string FloatToStringTime(float time);
+
+  void OnCreated() override;
+  void OnRemoved() override;
+
+ private:
+  void FillTimerText(float timer);
+
+  Widgets _widgets;
+};
+
+// `(int)` of a float that cannot be undefined: NaN gives 0, values beyond the int range its ends.
+int SaturatingTruncate(float value);
+
+}  // namespace game

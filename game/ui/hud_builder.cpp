@@ -1,0 +1,391 @@
+#include "game/ui/hud_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/anim/animator.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "game/core/animal_storage.h"
+#include "game/core/game_config.h"
+#include "game/ui/animal_info_panel.h"
+#include "game/ui/global_ui.h"
+#include "game/ui/new_animal_panel.h"
+#include "game/ui/part_panel.h"
+#include "game/ui/rarity_mark.h"
+
+namespace game {
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::RectTransform;
+using engine::Transform;
+using engine::Vector2;
+using engine::render::HAlign;
+using engine::render::VAlign;
+
+// The look: dark plum plates that keep every rarity colour and both name colours readable, cream
+// labels, and one warm colour per kind of action.
+const Color kPlate = Color(0.17f, 0.13f, 0.26f, 0.78f);
+const Color kSheet = Color(0.17f, 0.13f, 0.26f, 0.94f);
+const Color kRow = Color(1.0f, 1.0f, 1.0f, 0.09f);
+const Color kDisc = Color(1.0f, 1.0f, 1.0f, 0.16f);
+const Color kCream = Color::FromHex(0xFFF6E8);
+const Color kMuted = Color(1.0f, 0.96f, 0.91f, 0.62f);
+const Color kGold = Color::FromHex(0xFFD34D);
+const Color kOrange = Color::FromHex(0xFFA83E);
+const Color kGreen = Color::FromHex(0x5CC26A);
+const Color kPink = Color::FromHex(0xFF7AA2);
+const Color kRed = Color::FromHex(0xF2474B);
+const Color kViolet = Color::FromHex(0xA77BFF);
+const Color kInk = Color::FromHex(0x3A2A1E);
+
+constexpr float kMargin = 32.0f;
+
+class Builder {
+ public:
+  Builder(engine::Scene& scene, const HudSetup& setup) : scene_(scene), setup_(setup) {}
+
+  GlobalUI* Build();
+
+ private:
+  RectTransform* Rect(const char* name, Transform* parent, Vector2 anchor, Vector2 pivot, Vector2 size,
+                      Vector2 offset) {
+    auto* rt = scene_.CreateObject(name, parent)->AddComponent<RectTransform>();
+    rt->SetAnchor(anchor);
+    rt->SetPivot(pivot);
+    rt->SetSize(size);
+    rt->SetOffset(offset);
+    return rt;
+  }
+  // A rect placed by its top-left corner inside its parent.
+  RectTransform* At(const char* name, Transform* parent, Vector2 topLeft, Vector2 size) {
+    return Rect(name, parent, {0.0f, 0.0f}, {0.0f, 0.0f}, size, topLeft);
+  }
+  engine::Image* Plate(RectTransform* rt, const Color& colour, float radius, bool takesPointer = true) {
+    auto* image = rt->gameObject()->AddComponent<engine::Image>();
+    image->color = colour;
+    image->cornerRadius = radius;
+    image->raycastTarget = takesPointer;
+    return image;
+  }
+  engine::Text* Label(RectTransform* rt, std::string text, float size, const Color& colour,
+                      HAlign align = HAlign::Center) {
+    auto* label = rt->gameObject()->AddComponent<engine::Text>();
+    label->text = std::move(text);
+    label->size = size;
+    label->color = colour;
+    label->hAlign = align;
+    label->vAlign = VAlign::Middle;
+    return label;
+  }
+  // A text filling a new child rect of `parent`.
+  engine::Text* TextIn(const char* name, Transform* parent, Vector2 topLeft, Vector2 size, std::string text,
+                       float textSize, const Color& colour, HAlign align = HAlign::Left) {
+    return Label(At(name, parent, topLeft, size), std::move(text), textSize, colour, align);
+  }
+  // A pill-shaped button with a centred label; returns the button, the label via `labelOut`.
+  engine::Button* PillButton(RectTransform* rt, const Color& colour, std::string label, float labelSize,
+                             const Color& labelColour, engine::Text** labelOut = nullptr) {
+    Plate(rt, colour, std::min(rt->size().x, rt->size().y) * 0.5f);
+    auto* button = rt->gameObject()->AddComponent<engine::Button>();
+    auto* text = TextIn("Label", &rt->transform(), {0, 0}, rt->size(), std::move(label), labelSize, labelColour,
+                        HAlign::Center);
+    if (labelOut) *labelOut = text;
+    return button;
+  }
+  // A round close button with a cross, at the top-right corner of `parent`.
+  engine::Button* CloseCross(const char* name, Transform* parent) {
+    auto* rt = Rect(name, parent, {1.0f, 0.0f}, {1.0f, 0.0f}, {96, 96}, {-24, 24});
+    return PillButton(rt, Color(1.0f, 1.0f, 1.0f, 0.16f), "x", 60, kCream);
+  }
+
+  void BuildTopBar(Transform* root);
+  void BuildUpgradeButton(Transform* root);
+  void BuildEggPanel(Transform* root);
+  void BuildSpawnPanel(Transform* root);
+  void BuildBabyPanel(Transform* root);
+  void BuildNewAnimalPanel(Transform* root);
+  void BuildInfoPanel(Transform* root);
+  PartPanel* BuildPartLine(const char* name, Transform* parent, float top, const char* part);
+
+  engine::Scene& scene_;
+  const HudSetup& setup_;
+  GlobalUI::Widgets w_;
+};
+
+void Builder::BuildTopBar(Transform* root) {
+  // Money, top left: a coin and the balance.
+  auto* money = Rect("MoneyPanel", root, {0.0f, 0.0f}, {0.0f, 0.0f}, {380, 124}, {kMargin, 48});
+  Plate(money, kPlate, 62);
+  auto* coin = At("Coin", &money->transform(), {18, 18}, {88, 88});
+  Plate(coin, kGold, 44, false);
+  Label(coin, "$", 62, kInk);
+  w_._moneyText = TextIn("MoneyText", &money->transform(), {124, 12}, {236, 100}, "0", 68, kCream);
+
+  // Animals on the farm over its room, top middle, beside a little face.
+  auto* count = Rect("CountPanel", root, {0.5f, 0.0f}, {0.5f, 0.0f}, {270, 124}, {56, 48});
+  Plate(count, kPlate, 62);
+  auto* face = At("Face", &count->transform(), {18, 18}, {88, 88});
+  Plate(face, Color::FromHex(0xFFB3C8), 44, false);
+  for (float x : {24.0f, 54.0f}) Plate(At("Eye", &face->transform(), {x, 30}, {12, 16}), kInk, 6, false);
+  Plate(At("Snout", &face->transform(), {30, 50}, {30, 20}), Color::FromHex(0xFF8FB0), 10, false);
+  w_._animalsCountText = TextIn("AnimalsCountText", &count->transform(), {118, 12}, {140, 100}, "0/0", 60, kCream);
+
+  // The vibration switch, top right, named so a player knows what it does.
+  auto* vibration = Rect("VibrationPanel", root, {1.0f, 0.0f}, {1.0f, 0.0f}, {250, 124}, {-kMargin, 48});
+  Plate(vibration, kPlate, 62);
+  TextIn("VibrationLabel", &vibration->transform(), {0, 8}, {250, 48}, "Vibration", 38, kMuted, HAlign::Center);
+  auto* toggleRect = At("VibrationToggle", &vibration->transform(), {60, 58}, {130, 56});
+  auto* toggle = toggleRect->gameObject()->AddComponent<engine::Toggle>();
+  toggle->onColor = kGreen;
+  toggle->offColor = Color(1.0f, 1.0f, 1.0f, 0.28f);
+  toggle->knobColor = kCream;
+  toggle->SetIsOn(GameConfig::HasVibration(), false);
+  toggle->OnValueChanged.Subscribe([](bool on) { GameConfig::SetVibration(on); });
+  w_._vibrationToggle = toggle;
+}
+
+void Builder::BuildUpgradeButton(Transform* root) {
+  auto* rt = Rect("UpgradeButton", root, {0.5f, 1.0f}, {0.5f, 1.0f}, {470, 150}, {0, -56});
+  PillButton(rt, kOrange, "Upgrades", 68, kInk);
+  // The attention mark sits on the button's top-right shoulder.
+  auto* mark = Rect("UpgradeAttention", &rt->transform(), {1.0f, 0.0f}, {0.5f, 0.5f}, {72, 72}, {-36, 12});
+  Plate(mark, kRed, 36, false);
+  Label(mark, "!", 54, Color::White());
+  mark->gameObject()->SetActive(false);
+  w_._upgradeExclam = mark->gameObject();
+}
+
+void Builder::BuildEggPanel(Transform* root) {
+  auto* panel = Rect("EggPanel", root, {0.5f, 1.0f}, {0.5f, 1.0f}, {1016, 700}, {0, -40});
+  Plate(panel, kSheet, 56);
+  Transform* p = &panel->transform();
+  w_._eggPanel = panel->gameObject();
+
+  // The egg: a drawn shell that shows until the egg's picture has pixels, the picture over it.
+  auto* disc = At("EggDisc", p, {40, 40}, {280, 280});
+  Plate(disc, kDisc, 140, false);
+  auto* shell = Rect("Shell", &disc->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {168, 216}, {0, 6});
+  Plate(shell, kCream, 84, false);
+  auto* picture = Rect("EggPicture", &disc->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {260, 260}, {0, 0});
+  w_._eggSprite = Plate(picture, Color(1.0f, 1.0f, 1.0f, 0.0f), 0, false);
+
+  auto* rarity = At("EggRarity", p, {40, 338}, {280, 72});
+  w_._rareMark = BuildRarityMark(scene_, &rarity->transform(), 46, {34, 0});
+  w_._rareText = TextIn("EggRareText", &rarity->transform(), {70, 0}, {210, 72}, "", 54, kCream);
+
+  // The parents, or question marks while they are not known.
+  TextIn("ParentsLabel", p, {360, 40}, {400, 60}, "Parents", 46, kMuted);
+  const float slotTop = 120;
+  const float slots[] = {400, 716};
+  for (int i = 0; i < 2; ++i) {
+    auto* slot = At(i == 0 ? "Parent1" : "Parent2", p, {slots[i], slotTop}, {200, 200});
+    Plate(slot, kDisc, 100, false);
+    auto* image = Rect("Picture", &slot->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {190, 190}, {0, 0});
+    auto* parentImage = Plate(image, Color(1.0f, 1.0f, 1.0f, 0.0f), 0, false);
+    (i == 0 ? w_._animal1 : w_._animal2) = parentImage;
+    auto* question = Rect("Question", &slot->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 200}, {0, 0});
+    Label(question, "?", 120, kMuted);
+    w_._questions.emplace_back(question->gameObject());
+  }
+  auto* heart = At("ParentsHeart", p, {626, slotTop + 70}, {60, 60});
+  Plate(heart, kPink, 30, false);
+  Label(heart, "+", 54, Color::White());
+
+  CloseCross("CloseEggPanel", p)->OnClick.Subscribe([] {
+    if (GlobalUI::instance) GlobalUI::instance->SetActiveEggPanel(false);
+  });
+
+  // The timer panel and the crack panel share one container at the bottom of the sheet.
+  auto* actions = Rect("EggActions", p, {0.0f, 1.0f}, {0.0f, 1.0f}, {936, 230}, {40, -40});
+  Transform* a = &actions->transform();
+
+  auto* timer = At("EggTimerPanel", a, {0, 0}, {936, 230});
+  Plate(timer, kRow, 44, false);
+  Transform* t = &timer->transform();
+  TextIn("RipensLabel", t, {36, 24}, {300, 56}, "Ripe in", 42, kMuted);
+  w_._eggTimerText = TextIn("EggTimerText", t, {210, 16}, {340, 72}, "00:00", 64, kCream);
+  auto* bar = At("EggTimerBar", t, {36, 118}, {520, 60});
+  auto* slider = bar->gameObject()->AddComponent<engine::Slider>();
+  slider->cornerRadius = 30;
+  slider->fillColor = kPink;
+  slider->backgroundColor = Color(0.0f, 0.0f, 0.0f, 0.35f);
+  slider->SetRange(0.0f, 1.0f);
+  slider->SetValue(1.0f);
+  w_._timerSlider = slider;
+  auto* skip = Rect("SkipButton", t, {1.0f, 0.5f}, {1.0f, 0.5f}, {320, 150}, {-32, 0});
+  engine::Text* cost = nullptr;
+  w_._skipButton = PillButton(skip, kGreen, "Skip 0", 60, Color::White(), &cost);
+  w_._costText = cost;
+
+  auto* crack = At("EggCrackPanel", a, {0, 0}, {936, 230});
+  auto* crackButton = Rect("CrackButton", &crack->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 170}, {0, 0});
+  PillButton(crackButton, kPink, "Crack it!", 74, Color::White());
+  crack->gameObject()->SetActive(false);
+  w_._eggCrackPanel = crack->gameObject();
+  w_._eggTimerPanel = timer->gameObject();
+
+  panel->gameObject()->SetActive(false);
+}
+
+void Builder::BuildSpawnPanel(Transform* root) {
+  // The hatching stage: a hint at the top and a big kick control under the egg.
+  auto* panel = scene_.CreateObject("EggSpawnPanel", root)->AddComponent<RectTransform>();
+  panel->Stretch();
+  auto* hint = Rect("KickHint", &panel->transform(), {0.5f, 0.0f}, {0.5f, 0.0f}, {760, 120}, {0, 220});
+  Plate(hint, kPlate, 60);
+  Label(hint, "Kick the egg open!", 58, kCream);
+  auto* kick = Rect("KickButton", &panel->transform(), {0.5f, 1.0f}, {0.5f, 1.0f}, {320, 320}, {0, -140});
+  PillButton(kick, kPink, "Kick!", 90, Color::White());
+  panel->gameObject()->SetActive(false);
+  w_._eggSpawnPanel = panel->gameObject();
+}
+
+PartPanel* Builder::BuildPartLine(const char* name, Transform* parent, float top, const char* part) {
+  auto* row = At(name, parent, {40, top}, {936, 170});
+  Plate(row, kRow, 44, false);
+  Transform* r = &row->transform();
+  auto* line = row->gameObject()->AddComponent<PartPanel>();
+
+  auto* disc = At("PictureDisc", r, {16, 15}, {140, 140});
+  Plate(disc, kDisc, 70, false);
+  auto* picture = Rect("PartPicture", &disc->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {136, 136}, {0, 0});
+  line->PartPicture = Plate(picture, Color(1.0f, 1.0f, 1.0f, 0.0f), 0, false);
+  TextIn("PartLabel", r, {16, 128}, {140, 40}, part, 32, kMuted, HAlign::Center);
+
+  constexpr float kNameSize = 52.0f;
+  engine::Text* nameText = TextIn("NameText", r, {178, 18}, {520, 70}, "", kNameSize, kPartNameColor);
+  line->NameText = nameText;
+  line->NameSize = kNameSize;
+  // The same-origin highlight: names that share a catalogue animal gently pulse.
+  auto* animator = nameText->gameObject()->AddComponent<engine::Animator>();
+  engine::Ref<engine::Text> pulsed = nameText;
+  animator->AddState("Pulse", [pulsed](float time) {
+    if (engine::Text* text = pulsed.get()) text->size = kNameSize * (1.0f + 0.07f * std::sin(time * 6.0f));
+  });
+  animator->SetEnabled(false);
+
+  auto* rarity = At("Rarity", r, {178, 96}, {400, 60});
+  line->RareMark = BuildRarityMark(scene_, &rarity->transform(), 40, {20, 0});
+  line->RareText = TextIn("RareText", &rarity->transform(), {52, 0}, {340, 60}, "", 46, kCream);
+
+  auto* fresh = At("NewPartMark", r, {712, 22}, {200, 58});
+  Plate(fresh, kGold, 29, false);
+  Label(fresh, "NEW", 42, kInk);
+  fresh->gameObject()->SetActive(false);
+  line->NewPartPanel = fresh->gameObject();
+
+  auto* mutation = At("MutationMark", r, {712, 92}, {200, 58});
+  Plate(mutation, kViolet, 29, false);
+  Label(mutation, "Mutation", 38, Color::White());
+  mutation->gameObject()->SetActive(false);
+  line->MutationPanel = mutation->gameObject();
+  return line;
+}
+
+void Builder::BuildBabyPanel(Transform* root) {
+  auto* panel = Rect("EggAnimalPanel", root, {0.5f, 1.0f}, {0.5f, 1.0f}, {1016, 880}, {0, -40});
+  Plate(panel, kSheet, 56);
+  Transform* p = &panel->transform();
+  TextIn("Title", p, {0, 24}, {1016, 80}, "A baby hatched!", 66, kGold, HAlign::Center);
+  const char* names[] = {"HeadLine", "LegsLine", "BodyLine"};
+  const char* parts[] = {"Head", "Legs", "Body"};
+  for (int i = 0; i < kPartLineCount; ++i)
+    w_._partPanels.emplace_back(BuildPartLine(names[i], p, 120.0f + 186.0f * static_cast<float>(i), parts[i]));
+  auto* close = Rect("CloseBabyPanel", p, {0.5f, 1.0f}, {0.5f, 1.0f}, {440, 140}, {0, -40});
+  PillButton(close, kGreen, "Lovely!", 64, Color::White());
+  panel->gameObject()->SetActive(false);
+  w_._eggAnimalPanel = panel->gameObject();
+}
+
+void Builder::BuildNewAnimalPanel(Transform* root) {
+  auto* card = Rect("NewAnimalPanel", root, {0.5f, 0.42f}, {0.5f, 0.5f}, {780, 840}, {0, 0});
+  Plate(card, kSheet, 64);
+  Transform* c = &card->transform();
+  TextIn("Title", c, {0, 40}, {780, 90}, "New animal!", 76, kGold, HAlign::Center);
+  auto* disc = Rect("PictureDisc", c, {0.5f, 0.0f}, {0.5f, 0.0f}, {420, 420}, {0, 150});
+  Plate(disc, kDisc, 210, false);
+  auto* picture = Rect("AnimalPicture", &disc->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 400}, {0, 0});
+  auto* image = Plate(picture, Color(1.0f, 1.0f, 1.0f, 0.0f), 0, false);
+  engine::Text* name = TextIn("AnimalNameText", c, {0, 590}, {780, 80}, "", 64, kCream, HAlign::Center);
+  auto* close = Rect("CloseNewAnimalPanel", c, {0.5f, 1.0f}, {0.5f, 1.0f}, {380, 130}, {0, -40});
+  engine::Ref<GameObject> cardRef = card->gameObject();
+  PillButton(close, kGreen, "Yay!", 64, Color::White())->OnClick.Subscribe([cardRef] {
+    if (GameObject* o = cardRef.get()) o->SetActive(false);
+  });
+  auto* panel = card->gameObject()->AddComponent<NewAnimalPanel>();
+  panel->SetWidgets(image, name);
+  card->gameObject()->SetActive(false);
+  w_._newAnimalPanel = panel;
+}
+
+void Builder::BuildInfoPanel(Transform* root) {
+  auto* sheet = Rect("AnimalInfoPanel", root, {0.5f, 1.0f}, {0.5f, 1.0f}, {1016, 860}, {0, -40});
+  Plate(sheet, kSheet, 56);
+  Transform* s = &sheet->transform();
+  TextIn("Title", s, {0, 24}, {1016, 80}, "This animal's parts", 60, kGold, HAlign::Center);
+  const char* names[] = {"HeadLine", "LegsLine", "BodyLine"};
+  const char* parts[] = {"Head", "Legs", "Body"};
+  std::vector<engine::Ref<PartPanel>> lines;
+  for (int i = 0; i < kPartLineCount; ++i)
+    lines.emplace_back(BuildPartLine(names[i], s, 120.0f + 186.0f * static_cast<float>(i), parts[i]));
+
+  // Sub-panel 0 on the farm, 1 while the showcase is open.
+  auto* farm = Rect("InfoFarmControls", s, {0.5f, 1.0f}, {0.5f, 1.0f}, {936, 140}, {0, -40});
+  auto* look = Rect("ShowcaseButton", &farm->transform(), {0.0f, 0.5f}, {0.0f, 0.5f}, {440, 140}, {0, 0});
+  PillButton(look, kOrange, "Look closer", 58, kInk);
+  auto* close = Rect("CloseInfoPanel", &farm->transform(), {1.0f, 0.5f}, {1.0f, 0.5f}, {440, 140}, {0, 0});
+  PillButton(close, kGreen, "Close", 60, Color::White())->OnClick.Subscribe([] {
+    if (GlobalUI::instance) GlobalUI::instance->SetActiveAnimalInfoPanel(false, nullptr);
+  });
+  auto* showcase = Rect("InfoShowcaseControls", s, {0.5f, 1.0f}, {0.5f, 1.0f}, {936, 140}, {0, -40});
+  auto* back = Rect("ShowcaseBackButton", &showcase->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {440, 140}, {0, 0});
+  PillButton(back, kGreen, "Back", 60, Color::White());
+  showcase->gameObject()->SetActive(false);
+
+  auto* panel = sheet->gameObject()->AddComponent<AnimalInfoPanel>();
+  panel->SetWidgets(std::move(lines), {farm->gameObject(), showcase->gameObject()});
+  sheet->gameObject()->SetActive(false);
+  w_._animalInfoPanel = panel;
+}
+
+GlobalUI* Builder::Build() {
+  GameObject* hud = scene_.CreateObject("HUD");
+  hud->AddComponent<engine::Canvas>();
+  Transform* root = &hud->transform();
+  w_._animalStorage = setup_.animalStorage;
+
+  BuildTopBar(root);
+  BuildUpgradeButton(root);
+  // Panels later in the list draw over earlier ones.
+  BuildEggPanel(root);
+  BuildInfoPanel(root);
+  BuildSpawnPanel(root);
+  BuildBabyPanel(root);
+  BuildNewAnimalPanel(root);
+
+  auto* ui = hud->AddComponent<GlobalUI>();
+  ui->SetWidgets(std::move(w_));
+  return ui;
+}
+
+}  // namespace
+
+GlobalUI* BuildHud(engine::Scene& scene, const HudSetup& setup) {
+  engine::Scene::Batch batch(scene);
+  return Builder(scene, setup).Build();
+}
+
+}  // namespace game
