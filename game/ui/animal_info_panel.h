@@ -6,11 +6,8 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/game_object.h"
 #include "game/ui/part_panel.h"
-
-namespace engine {
-class GameObject;
-}
 
 namespace game {
 

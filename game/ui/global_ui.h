@@ -10,25 +10,22 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/math/math.h"
+#include "engine/core/game_object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "game/core/animal_storage.h"
+#include "game/ui/animal_info_panel.h"
+#include "game/ui/new_animal_panel.h"
 #include "game/ui/part_panel.h"
-
-namespace engine {
-class Button;
-class GameObject;
-class Image;
-class Slider;
-class Text;
-class Toggle;
-}  // namespace engine
+#include "game/ui/rarity_mark.h"
 
 namespace game {
 
 struct AnimalData;
-class AnimalInfoPanel;
-class AnimalStorage;
 class Fader;
-class NewAnimalPanel;
-class RarityMark;
 
 class GlobalUI : public engine::Component {
  public:

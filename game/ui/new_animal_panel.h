@@ -4,11 +4,8 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
-
-namespace engine {
-class Image;
-class Text;
-}  // namespace engine
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
 
 namespace game {
 

@@ -7,20 +7,17 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/math/math.h"
-
-namespace engine {
-class Animator;
-class GameObject;
-class Image;
-class Text;
-}  // namespace engine
+#include "engine/anim/animator.h"
+#include "engine/core/game_object.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "game/ui/rarity_mark.h"
 
 namespace game {
 
 struct AnimalData;
 class AnimalStorage;
 class GameProperties;
-class RarityMark;
 
 class PartPanel : public engine::Component {
  public:

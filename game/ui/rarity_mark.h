@@ -8,13 +8,12 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/math/math.h"
+#include "engine/core/game_object.h"
+#include "engine/ui/image.h"
 #include "game/core/rare_type.h"
 
 namespace engine {
-class GameObject;
-class Image;
 class Scene;
-class Transform;
 }  // namespace engine
 
 namespace game {
