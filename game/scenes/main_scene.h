@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/math/math.h"
+#include "game/scenes/farm_builder.h"
 
 namespace engine {
 class Camera;
@@ -18,10 +19,6 @@ namespace game {
 class Catalogue;
 class GameProperties;
 
-// The farm's fenced rectangle on the ground plane (x and z), centred on the origin.
-inline constexpr float kFarmHalfWidth = 4.0f;
-inline constexpr float kFarmHalfDepth = 5.0f;
-
 // What the steps hand each other while the scene is built.
 struct MainSceneBuild {
   explicit MainSceneBuild(engine::Scene& s) : scene(s) {}
@@ -30,10 +27,8 @@ struct MainSceneBuild {
   const Catalogue* catalogue = nullptr;         // the shared one; empty when the content did not load
   const GameProperties* properties = nullptr;   // the rarity table
   engine::Camera* camera = nullptr;
-  engine::GameObject* ground = nullptr;
+  Farm farm;                                    // the playable farm: ground, nests, manager, services
   engine::GameObject* hud = nullptr;            // the canvas of the heads-up display
-  std::vector<engine::GameObject*> nests;
-  std::vector<engine::GameObject*> animals;
 };
 
 void BuildMainScene(engine::Scene& scene);
