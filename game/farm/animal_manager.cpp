@@ -63,6 +63,9 @@ void AnimalManager::SetCurrencySystem(CurrencySystem* currency) { _currencySyste
 
 void AnimalManager::SetFarmRestrictions(FarmRestrictions* restrictions) { _farmRestrictions = restrictions; }
 
+void AnimalManager::SetStorage(AnimalStorage* storage) { _animalStorage = storage; }
+AnimalStorage* AnimalManager::Storage() const { return _animalStorage.get(); }
+
 void AnimalManager::OnCreated() {
   for (std::size_t i = 0; i < _nests.size(); ++i)
     if (NestObject* n = _nests[i].get()) n->Index = static_cast<int>(i);

@@ -56,8 +56,8 @@ class AnimalManager : public engine::Component {
   // ---- scene set-up ----
   void SetMaxAnimals(int maxAnimals) { _maxAnimals = maxAnimals; }
   int MaxAnimals() const { return _maxAnimals; }
-  void SetStorage(AnimalStorage* storage) { _animalStorage = storage; }
-  AnimalStorage* Storage() const { return _animalStorage.get(); }
+  void SetStorage(AnimalStorage* storage);
+  AnimalStorage* Storage() const;
   void SetCurrencySystem(CurrencySystem* currency);
   // One template per rarity, indexed by rarity number; the templates outlive the scene.
   void SetEggObjectPrefabs(const std::array<const engine::Prefab*, 3>& prefabs) { _eggObjectPrefabs = prefabs; }

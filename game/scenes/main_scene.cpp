@@ -56,9 +56,9 @@ void AddConfiguration(MainSceneBuild& b) {
 
 void AddCamera(MainSceneBuild& b) {
   GameObject* object = b.scene.CreateObject("Main Camera");
-  // Looking down at the farm at about 50 degrees from behind its near edge; the whole fenced rectangle
-  // fits a portrait screen.
-  object->transform().SetPositionAndRotation({0.0f, 13.0f, -10.2f}, engine::math::Euler(54.0f, 0.0f, 0.0f));
+  // Looking down at the farm at 60 degrees from behind its near edge: the whole fence, posts included,
+  // fits a portrait screen between the HUD's top and bottom rows.
+  object->transform().SetPositionAndRotation({0.0f, 18.0f, -10.0f}, engine::math::Euler(60.0f, 0.0f, 0.0f));
   auto* camera = object->AddComponent<engine::Camera>();
   camera->isMain = true;
   camera->fieldOfView = 50.0f;

@@ -32,6 +32,8 @@
 #include "game/core/animal_data.h"
 #include "game/core/animal_material.h"
 #include "game/core/content_loader.h"
+#include "game/farm/animal_manager.h"
+#include "game/farm/animal_mating.h"
 #include "game/scenes/scene_list.h"
 
 namespace {
@@ -111,11 +113,6 @@ class MainSceneRenderTest : public ::testing::Test {
     return picture;
   }
 
-  template <typename T>
-  void SetAllEnabled(bool on) {
-    for (T* c : scene_->FindComponents<T>()) c->SetEnabled(on);
-  }
-
   static engine::render::RenderDevice* device_;
   std::unique_ptr<engine::Store> store_;
   engine::Scene* scene_ = nullptr;
@@ -130,13 +127,14 @@ const game::AnimalData* Species(const std::string& name) {
   return nullptr;
 }
 
-// The animal on the farm carrying this name tag.
-engine::GameObject* AnimalNamed(engine::Scene& scene, const std::string& name) {
-  for (engine::WorldText* text : scene.FindComponents<engine::WorldText>()) {
-    engine::Transform* parent = text->transform().parent();
-    if (text->text == name && parent != nullptr) return parent->gameObject();
-  }
-  return nullptr;
+// Puts one animal of the species on the farm, the way a hatch does, and lets it land and grow.
+engine::GameObject* PlaceAnimal(engine::Scene& scene, const game::AnimalData& species) {
+  auto* manager = scene.FindComponent<game::AnimalManager>();
+  if (manager == nullptr) return nullptr;
+  auto record = std::make_shared<game::AnimalData>(species);
+  game::AnimalMating* animal = manager->CreateAnimal(record, {0.0f, 0.0f, 0.5f});
+  for (int i = 0; i < 120; ++i) engine::SceneManager::Frame(1.0f / 60.0f);
+  return animal ? animal->gameObject() : nullptr;
 }
 
 // World centre of the largest piece of the animal that takes the animal's colour (slot 1 of a
@@ -163,6 +161,10 @@ std::optional<engine::Vector3> LargestColouredPiece(engine::GameObject& animal, 
 }
 
 TEST_F(MainSceneRenderTest, TheFarmShowsItsAnimalsInTheirColours) {
+  const game::AnimalData* pig = Species(kSpecies);
+  ASSERT_NE(pig, nullptr) << kSpecies << " is not in the catalogue";
+  engine::GameObject* animal = PlaceAnimal(*scene_, *pig);
+  ASSERT_NE(animal, nullptr) << "no " << kSpecies << " on the farm";
   const Picture picture = Draw();
   ASSERT_EQ(picture.width, kWidth);
   ASSERT_EQ(picture.height, kHeight);
@@ -177,12 +179,8 @@ TEST_F(MainSceneRenderTest, TheFarmShowsItsAnimalsInTheirColours) {
   EXPECT_TRUE(varied) << "the whole picture is one colour";
 
   // (b) The pig's head, sampled at its projected centre, is the pig's colour.
-  const game::AnimalData* pig = Species(kSpecies);
-  ASSERT_NE(pig, nullptr) << kSpecies << " is not in the catalogue";
   ASSERT_NE(pig->AnimalMaterial, nullptr);
   const glm::vec3 colour(pig->AnimalMaterial->MainColor.ToVec4());
-  engine::GameObject* animal = AnimalNamed(*scene_, kSpecies);
-  ASSERT_NE(animal, nullptr) << "no " << kSpecies << " on the farm";
   const std::optional<engine::Vector3> centre = LargestColouredPiece(*animal, pig->AnimalMaterial->MainColor);
   ASSERT_TRUE(centre.has_value()) << kSpecies << " has no piece in its colour";
   engine::Camera* camera = engine::Camera::Main();
@@ -200,13 +198,14 @@ TEST_F(MainSceneRenderTest, TheFarmShowsItsAnimalsInTheirColours) {
   EXPECT_GT(Chroma(seen), 0.5f * Chroma(colour)) << "washed out: " << Show(seen);
   EXPECT_GT(std::max({seen.r, seen.g, seen.b}), 0.35f) << "unlit: " << Show(seen);
 
-  // The sample is the pig itself, not a name tag or the picked-up highlight drawn over it: without
-  // them the pixel stays the same.
-  SetAllEnabled<engine::WorldText>(false);
-  SetAllEnabled<engine::Outline>(false);
-  const Picture bare = Draw();
-  EXPECT_LT(MaxDifference(bare.At(at), seen), 2.5f / 255.0f) << "a name tag or an outline covers the sample";
-  EXPECT_TRUE(bare.rgba != picture.rgba) << "name tags and the outline drew nothing";
+  // Picked up, the pig wears its outline round its edge, not over its body.
+  auto* outline = animal->GetComponent<engine::Outline>();
+  ASSERT_NE(outline, nullptr);
+  EXPECT_FALSE(outline->enabled()) << "an animal on the ground wears no outline";
+  outline->SetEnabled(true);
+  const Picture picked = Draw();
+  EXPECT_LT(MaxDifference(picked.At(at), seen), 2.5f / 255.0f) << "the outline covers the body";
+  EXPECT_TRUE(picked.rgba != picture.rgba) << "the outline drew nothing";
 }
 
 TEST_F(MainSceneRenderTest, UpgradeButtonGreysOutWhenItCannotBePressed) {
