@@ -8,7 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/prefab.h"
 #include "engine/core/scene.h"
-#include "engine/fx/outline.h"
+#include "engine/core/outline.h"
 #include "engine/log/log.h"
 #include "engine/random/random.h"
 #include "engine/store/store.h"

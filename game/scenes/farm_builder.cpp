@@ -10,7 +10,7 @@
 #include "engine/fx/particle_effect.h"
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
-#include "engine/ui/world_text.h"
+#include "engine/core/world_text.h"
 #include "game/core/animal_storage.h"
 #include "game/core/catalogue.h"
 #include "game/core/content_loader.h"

@@ -5,7 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/mesh_renderer.h"
-#include "engine/fx/blob_shadow.h"
+#include "engine/core/blob_shadow.h"
 #include "engine/math/math.h"
 
 namespace game {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
-#include "engine/fx/outline.h"
+#include "engine/core/outline.h"
 #include "engine/store/store.h"
 #include "game/core/animal_storage.h"
 #include "game/core/content_loader.h"

@@ -156,8 +156,8 @@ TEST_F(MainSceneTest, TheFarmComesBackAfterARestart) {
   ASSERT_GE(before["animals"].size(), 2u);
 
   engine::WallClock::Advance(300.0);
+  engine::ResetTime();  // a new process: no frame has run yet
   ASSERT_TRUE(engine::SceneManager::Load(game::kMainScene));
-  engine::SceneManager::Frame(0.0f);
   const nlohmann::json after = game::DumpFarmState(*engine::SceneManager::Active());
   ASSERT_EQ(after["animals"].size(), before["animals"].size());
   for (std::size_t i = 0; i < before["animals"].size(); ++i) {
