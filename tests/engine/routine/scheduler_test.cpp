@@ -120,16 +120,23 @@ TEST_F(Routines, AnInactiveComponentCannotStartOne) {
   EXPECT_TRUE(r->log.empty());
 }
 
+// Due routines resume in the order they were started, whichever component owns them.
 TEST_F(Routines, ResumeOrderIsStartOrder) {
   Runner* r = MakeRunner();
   auto* other = scene().CreateObject("other")->AddComponent<Runner>();
   scene().Frame(0.1f);
-  other->StartRoutine(other->WaitThenMark(0.0f, "second"));
-  r->StartRoutine(r->WaitThenMark(0.0f, "first"));
   std::vector<std::string> order;
+  auto mark = [&order](Runner* owner, std::string name) -> engine::Routine {
+    co_await engine::NextFrame{};
+    order.push_back(name);
+    (void)owner;
+  };
+  other->StartRoutine(mark(other, "a"));
+  r->StartRoutine(mark(r, "b"));
+  other->StartRoutine(mark(other, "c"));
+  r->StartRoutine(mark(r, "d"));
   scene().Frame(0.1f);
-  EXPECT_EQ(other->log.back().substr(0, 10), "second:end");
-  EXPECT_EQ(r->log.back().substr(0, 9), "first:end");
+  EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c", "d"}));
 }
 
 }  // namespace

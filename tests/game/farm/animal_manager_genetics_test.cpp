@@ -205,6 +205,34 @@ TEST_F(GeneticsTest, MutationCountFollowsItsThresholds) {
   }
 }
 
+// A seed whose first draw in [0, 100) is `r`, so a test can pin a rule at the exact draw.
+std::uint64_t SeedDrawing(int r) {
+  for (std::uint64_t seed = 1;; ++seed) {
+    engine::Random::Seed(seed);
+    if (engine::Random::Range(0, 100) == r) return seed;
+  }
+}
+
+// The inheritance rule at the draws around its edge: up to 50 the second parent gives the body.
+TEST_F(GeneticsTest, TheBodyComesFromTheSecondParentForDrawsUpToFifty) {
+  SpendFirstMutation();
+  WithoutCandidates();
+  for (const auto& [r, second] : {std::pair{0, true}, {1, true}, {50, true}, {51, false}, {99, false}}) {
+    engine::Random::Seed(SeedDrawing(r));
+    auto child = manager->MergeAnimals(E(0), E(1), -1000, 0, nullptr);
+    EXPECT_EQ(child->BodyPrefab, second ? E(1).BodyPrefab : E(0).BodyPrefab) << "draw " << r;
+  }
+}
+
+// The count rule at each threshold and just past it (threshold 50): the largest index whose
+// threshold is at least the draw.
+TEST_F(GeneticsTest, MutationCountAtEachThresholdAndJustPastIt) {
+  for (const auto& [r, count] : {std::pair{0, 2}, {1, 2}, {2, 1}, {10, 1}, {11, 0}, {50, 0}, {51, -1}, {99, -1}}) {
+    engine::Random::Seed(SeedDrawing(r));
+    EXPECT_EQ(MutationUtils::GetMutationCount(50), count) << "draw " << r;
+  }
+}
+
 class EggRareTest : public GeneticsTest {
  protected:
   GameProperties table;
