@@ -14,6 +14,7 @@
 #include "game/core/animal_storage.h"
 #include "game/core/catalogue.h"
 #include "game/core/content_loader.h"
+#include "game/economy/currency_system.h"
 #include "game/economy/environment_multiplier.h"
 #include "game/economy/income_multiplier.h"
 #include "game/economy/nest_multiplier.h"
@@ -33,6 +34,8 @@
 #include "game/services/pool_particle.h"
 #include "game/services/popup_text.h"
 #include "game/services/text_pool.h"
+#include "game/ui/global_ui.h"
+#include "game/ui/hud_builder.h"
 
 namespace game {
 namespace {
@@ -248,6 +251,14 @@ Farm BuildFarm(engine::Scene& scene, const FarmSetup& setup) {
   farm.storage = scene.CreateObject("AnimalStorage")->AddComponent<AnimalStorage>();
   catalogue->Fill(*farm.storage);
 
+  if (setup.hud) {
+    // Money and the HUD before the manager starts: it shows the count and reads the balance.
+    GameObject* currency = scene.CreateObject("CurrencySystem");
+    farm.currency = currency->AddComponent<CurrencySystem>();
+    farm.currency->money = StartingMoney(ContentLoader::Tuning());
+    farm.hud = BuildHud(scene, {farm.storage});
+  }
+
   AddNests(scene, setup, farm);
   AddTutorialEggs(scene, setup, farm);
 
@@ -259,6 +270,7 @@ Farm BuildFarm(engine::Scene& scene, const FarmSetup& setup) {
   managerObject->AddComponent<RareMultiplier>();
   farm.manager = managerObject->AddComponent<AnimalManager>();
   farm.manager->SetMaxAnimals(setup.maxAnimals);
+  farm.manager->SetCurrencySystem(farm.currency);
   farm.manager->SetStorage(farm.storage);
   farm.manager->SetProperties(properties);
   farm.manager->SetFarmRestrictions(farm.restrictions);

@@ -108,9 +108,7 @@ void BuildMainScene(engine::Scene& scene) {
   AddLight(build);
   build.farm = BuildFarm(scene);
   AddScenery(build);
-  build.hud = BuildHud(scene, {scene.FindComponent<AnimalStorage>()})->gameObject();
-  GameObject* currency = scene.CreateObject("CurrencySystem");
-  currency->AddComponent<CurrencySystem>()->money = StartingMoney(ContentLoader::Tuning());
+  if (build.farm.hud) build.hud = build.farm.hud->gameObject();
 }
 
 }  // namespace game
