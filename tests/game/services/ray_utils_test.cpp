@@ -66,12 +66,17 @@ TEST_F(RayUtilsTest, PickReachStopsJustUnderSquaredDistance9999) {
   const Vector3 eye(5, 1, -2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sqr);
-    const float x = std::sqrt(c.sqr);
-    ASSERT_EQ(x * x, c.sqr) << "the fixture needs a point at exactly this squared distance";
-    const std::vector<RaycastHit> hits = {Hit(egg, eye + Vector3(x, 0, 0))};
+    // A point whose squared distance, computed in floats as the pick does, is exactly c.sqr.
+    // 99 along x keeps the big square exact; the fine tuning is on y.
+    Vector3 point = eye + Vector3(99.0f, std::sqrt(c.sqr - 99.0f * 99.0f), 0);
+    auto sqr = [&] { const Vector3 d = point - eye; return d.x * d.x + d.y * d.y + d.z * d.z; };
+    for (int i = 0; i < 256 && sqr() != c.sqr; ++i)
+      point.y = std::nextafter(point.y, sqr() < c.sqr ? 1e9f : -1e9f);
+    ASSERT_EQ(sqr(), c.sqr) << "the fixture needs a point at exactly this squared distance";
+    const std::vector<RaycastHit> hits = {Hit(egg, point)};
     EXPECT_EQ(game::RayUtils::NearestOf<Marker>(hits, eye) != nullptr, c.picked);
     // Points have no reach of their own besides the ray's.
-    EXPECT_EQ(game::RayUtils::FirstPointOn<Marker>(hits), eye + Vector3(x, 0, 0));
+    EXPECT_EQ(game::RayUtils::FirstPointOn<Marker>(hits), point);
   }
 }
 
