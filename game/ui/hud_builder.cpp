@@ -38,7 +38,7 @@ using engine::render::VAlign;
 // The look: dark plum plates that keep every rarity colour and both name colours readable, cream
 // labels, and one warm colour per kind of action.
 const Color kPlate = Color(0.17f, 0.13f, 0.26f, 0.78f);
-const Color kSheet = Color(0.17f, 0.13f, 0.26f, 0.94f);
+const Color kSheet = Color(0.17f, 0.13f, 0.26f, 1.0f);
 const Color kRow = Color(1.0f, 1.0f, 1.0f, 0.09f);
 const Color kDisc = Color(1.0f, 1.0f, 1.0f, 0.16f);
 const Color kCream = Color::FromHex(0xFFF6E8);
@@ -146,8 +146,8 @@ void Builder::BuildTopBar(Transform* root) {
   // The vibration switch, top right, named so a player knows what it does.
   auto* vibration = Rect("VibrationPanel", root, {1.0f, 0.0f}, {1.0f, 0.0f}, {250, 124}, {-kMargin, 48});
   Plate(vibration, kPlate, 62);
-  TextIn("VibrationLabel", &vibration->transform(), {0, 8}, {250, 48}, "Vibration", 38, kMuted, HAlign::Center);
-  auto* toggleRect = At("VibrationToggle", &vibration->transform(), {60, 58}, {130, 56});
+  TextIn("VibrationLabel", &vibration->transform(), {0, 6}, {250, 50}, "Vibration", 42, kMuted, HAlign::Center);
+  auto* toggleRect = At("VibrationToggle", &vibration->transform(), {60, 60}, {130, 54});
   auto* toggle = toggleRect->gameObject()->AddComponent<engine::Toggle>();
   toggle->onColor = kGreen;
   toggle->offColor = Color(1.0f, 1.0f, 1.0f, 0.28f);
@@ -259,11 +259,11 @@ PartPanel* Builder::BuildPartLine(const char* name, Transform* parent, float top
   Transform* r = &row->transform();
   auto* line = row->gameObject()->AddComponent<PartPanel>();
 
-  auto* disc = At("PictureDisc", r, {16, 15}, {140, 140});
-  Plate(disc, kDisc, 70, false);
-  auto* picture = Rect("PartPicture", &disc->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {136, 136}, {0, 0});
+  auto* disc = At("PictureDisc", r, {24, 8}, {124, 124});
+  Plate(disc, kDisc, 62, false);
+  auto* picture = Rect("PartPicture", &disc->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {120, 120}, {0, 0});
   line->PartPicture = Plate(picture, Color(1.0f, 1.0f, 1.0f, 0.0f), 0, false);
-  TextIn("PartLabel", r, {16, 128}, {140, 40}, part, 32, kMuted, HAlign::Center);
+  TextIn("PartLabel", r, {16, 132}, {140, 34}, part, 32, kMuted, HAlign::Center);
 
   constexpr float kNameSize = 52.0f;
   engine::Text* nameText = TextIn("NameText", r, {178, 18}, {520, 70}, "", kNameSize, kPartNameColor);
