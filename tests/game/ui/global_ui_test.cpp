@@ -19,6 +19,7 @@
 #include "game/ui/part_panel.h"
 #include "game/ui/rarity_mark.h"
 #include "tests/game/ui/hud_fixture.h"
+#include "tests/support/allocation_counter.h"
 
 namespace game {
 namespace {
@@ -298,6 +299,30 @@ TEST_F(HudTest, InfoPanelShowsOneSubPanelAtATime) {
   EXPECT_FALSE(info.Panels()[1]->activeSelf());
   info.ShowPanel(5);
   EXPECT_FALSE(info.Panels()[0]->activeSelf() || info.Panels()[1]->activeSelf());
+}
+
+// What the hatching view and the farm call every frame, with a pulsing name on screen.
+TEST_F(PartLinesTest, EveryFrameCommandsAllocateNothing) {
+  ui->SetActiveEggPanel(true);
+  ui->SetActiveEggAnimalPanel(true);
+  ui->UpdateAnimalParts(Mix("Pudding Pig", "Pudding Pig", "Pudding Pig", {}), {}, {});
+  float timer = 0.0f;
+  auto frame = [&] {
+    ui->SetEggTimer(timer);
+    ui->SetEggSliderValue(timer, 30.0f);
+    ui->UpdateMoneyText(1234.5f + timer);
+    ui->UpdateCountText(7, 20);
+    timer -= 1.0f / 60.0f;
+    Frames(1);
+  };
+  // Both panels once, so the canvas's lists have room for either.
+  frame();
+  timer = 3.5f;
+  for (int i = 0; i < 5; ++i) frame();
+  const auto before = testing_support::AllocationCount();
+  for (int i = 0; i < 300; ++i) frame();  // through the switch from timer to crack button
+  EXPECT_EQ(testing_support::AllocationCount() - before, 0u);
+  EXPECT_TRUE(Shown(w()._eggCrackPanel));
 }
 
 }  // namespace
