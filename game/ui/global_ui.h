@@ -18,6 +18,7 @@
 #include "engine/ui/toggle.h"
 #include "game/core/animal_storage.h"
 #include "game/ui/animal_info_panel.h"
+#include "game/ui/fader.h"
 #include "game/ui/new_animal_panel.h"
 #include "game/ui/part_panel.h"
 #include "game/ui/rarity_mark.h"
@@ -25,7 +26,6 @@
 namespace game {
 
 struct AnimalData;
-class Fader;
 
 class GlobalUI : public engine::Component {
  public:
@@ -53,8 +53,8 @@ class GlobalUI : public engine::Component {
     engine::Ref<NewAnimalPanel> _newAnimalPanel;
     engine::Ref<engine::GameObject> _upgradeExclam;
     engine::Ref<engine::Toggle> _vibrationToggle;
-    // The screen fader is not part of the HUD yet: null until one is set.
-    Fader* _fader = nullptr;
+    // The full-screen fader over everything else.
+    engine::Ref<game::Fader> _fader;
   };
 
   inline static GlobalUI* instance = nullptr;
@@ -63,7 +63,7 @@ class GlobalUI : public engine::Component {
   const Widgets& widgets() const { return _widgets; }
 
   engine::Toggle* VibrationToggle() const;
-  game::Fader* Fader() const { return _widgets._fader; }
+  game::Fader* Fader() const { return _widgets._fader.get(); }
   game::NewAnimalPanel* NewAnimalPanel() const;
 
   // Skip button interactable or not, labelled "Skip <cost>".

@@ -19,6 +19,7 @@
 #include "game/core/animal_storage.h"
 #include "game/core/game_config.h"
 #include "game/ui/animal_info_panel.h"
+#include "game/ui/fader.h"
 #include "game/ui/global_ui.h"
 #include "game/ui/new_animal_panel.h"
 #include "game/ui/part_panel.h"
@@ -118,6 +119,7 @@ class Builder {
   void BuildBabyPanel(Transform* root);
   void BuildNewAnimalPanel(Transform* root);
   void BuildInfoPanel(Transform* root);
+  void BuildFader(Transform* root);
   PartPanel* BuildPartLine(const char* name, Transform* parent, float top, const char* part);
 
   engine::Scene& scene_;
@@ -361,6 +363,18 @@ void Builder::BuildInfoPanel(Transform* root) {
   w_._animalInfoPanel = panel;
 }
 
+void Builder::BuildFader(Transform* root) {
+  // Last, so it draws over every panel and takes every press while it is shown: nothing under it
+  // can start a second fade halfway through one. Hidden until a fade shows it.
+  auto* rt = scene_.CreateObject("Fader", root)->AddComponent<RectTransform>();
+  rt->Stretch();
+  engine::Image* image = Plate(rt, Color(kSheet.r * 0.5f, kSheet.g * 0.5f, kSheet.b * 0.5f, 0.0f), 0);
+  auto* fader = rt->gameObject()->AddComponent<Fader>();
+  fader->images = {image};
+  rt->gameObject()->SetActive(false);
+  w_._fader = fader;
+}
+
 GlobalUI* Builder::Build() {
   GameObject* hud = scene_.CreateObject("HUD");
   hud->AddComponent<engine::Canvas>();
@@ -375,6 +389,7 @@ GlobalUI* Builder::Build() {
   BuildSpawnPanel(root);
   BuildBabyPanel(root);
   BuildNewAnimalPanel(root);
+  BuildFader(root);
 
   auto* ui = hud->AddComponent<GlobalUI>();
   ui->SetWidgets(std::move(w_));

@@ -69,7 +69,11 @@ TEST_F(MainHudTest, EveryWidgetIsWiredAndOnlyTheFrameShowsAtStart) {
   for (const auto& line : w._partPanels)
     EXPECT_TRUE(line && line->PartPicture && line->RareText && line->NameText && line->NameAnimator() &&
                 line->NewPartPanel && line->MutationPanel && line->RareMark);
-  EXPECT_EQ(GlobalUI::instance->Fader(), nullptr);
+  // The fader covers the whole screen over every panel, hidden until a fade shows it.
+  ASSERT_NE(GlobalUI::instance->Fader(), nullptr);
+  engine::GameObject* fader = GlobalUI::instance->Fader()->gameObject();
+  EXPECT_FALSE(fader->activeSelf());
+  EXPECT_EQ(&fader->transform(), fader->transform().parent()->GetChild(fader->transform().parent()->childCount() - 1));
 
   // The starting money of the tuning, shown by the currency on its first frame.
   ASSERT_NE(scene.FindComponent<CurrencySystem>(), nullptr);
@@ -100,6 +104,26 @@ TEST_F(MainHudTest, TheSwitchShowsTheStoredPreferenceAndATapStoresANewOne) {
   EXPECT_TRUE(toggle->isOn());
   EXPECT_TRUE(GameConfig::HasVibration());
   EXPECT_EQ(store_->GetInt(GameConfig::kVibrationKey, -1), 1);
+}
+
+TEST_F(MainHudTest, TheFaderTakesEveryPressWhileItIsShown) {
+  Load();
+  engine::Toggle* toggle = GlobalUI::instance->VibrationToggle();
+  const bool before = toggle->isOn();
+  const engine::UiRect rect = toggle->gameObject()->GetComponent<engine::RectTransform>()->rect();
+  bool covered = false;
+  GlobalUI::instance->Fader()->FadeIn([&] { covered = true; }, 10);
+  Tap(rect);  // while fading in
+  EXPECT_EQ(toggle->isOn(), before);
+  for (int i = 0; i < 30; ++i) engine::SceneManager::Frame(1.0f / 60.0f);
+  ASSERT_TRUE(covered);
+  Tap(rect);  // covered
+  EXPECT_EQ(toggle->isOn(), before);
+
+  GlobalUI::instance->Fader()->FadeOut(nullptr, 8);
+  for (int i = 0; i < 30; ++i) engine::SceneManager::Frame(1.0f / 60.0f);
+  Tap(rect);  // uncovered again
+  EXPECT_NE(toggle->isOn(), before);
 }
 
 TEST_F(MainHudTest, CloseButtonsHideTheirPanels) {
