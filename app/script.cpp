@@ -1,6 +1,8 @@
 #include "app/script.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -32,6 +34,10 @@ Script::Parser PointerParser(void (ScriptTarget::*feed)(engine::Vector2)) {
     return {};
   };
 }
+
+// What engine::KeyFromName knows, as a reader of a script error wants to see it.
+constexpr std::string_view kKeyNames =
+    "a-z, 0-9, space, enter, escape, tab, backspace, left, right, up, down, f1-f5, f12";
 
 }  // namespace
 
@@ -71,7 +77,8 @@ Script::Script() {
   AddCommand({"key", "key NAME", [](std::span<const std::string_view> args, Action& out) -> std::string {
                 if (args.size() != 1) return "expected one key name";
                 engine::Key k = engine::KeyFromName(args[0]);
-                if (k == engine::Key::Unknown) return "unknown key '" + std::string(args[0]) + "'";
+                if (k == engine::Key::Unknown)
+                  return "unknown key '" + std::string(args[0]) + "' (keys: " + std::string(kKeyNames) + ")";
                 out = [k](ScriptTarget& t) { t.KeyTap(k); };
                 return {};
               }});
@@ -100,6 +107,15 @@ void Script::AddCommand(Command command) {
 
 bool Script::HasCommand(std::string_view name) const { return Find(name) != nullptr; }
 
+std::string Script::CommandNames() const {
+  std::string names;
+  for (const Command& c : commands_) {
+    if (!names.empty()) names += ", ";
+    names += c.name;
+  }
+  return names;
+}
+
 const Script::Command* Script::Find(std::string_view name) const {
   for (const Command& c : commands_)
     if (c.name == name) return &c;
@@ -122,7 +138,7 @@ bool Script::Parse(std::string_view text, std::string_view source, std::string& 
     auto where = [&] { return "script " + std::string(source) + ":" + std::to_string(number) + ": "; };
     const Command* command = Find(words[0]);
     if (!command) {
-      error = where() + "unknown command '" + std::string(words[0]) + "'";
+      error = where() + "unknown command '" + std::string(words[0]) + "' (commands: " + CommandNames() + ")";
       steps_.clear();
       return false;
     }
@@ -148,6 +164,10 @@ bool Script::Load(const std::filesystem::path& file, std::string& error) {
   // A device (/dev/zero) or a folder is not a script, and a huge file is a mistake, not a session.
   std::error_code ec;
   const auto status = std::filesystem::status(file, ec);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    error = "script " + file.string() + ": no such file";
+    return false;
+  }
   if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     error = "script " + file.string() + ": not a regular file";
     return false;
@@ -157,9 +177,11 @@ bool Script::Load(const std::filesystem::path& file, std::string& error) {
     error = "script " + file.string() + ": larger than " + std::to_string(kMaxScriptBytes >> 20) + " MB";
     return false;
   }
+  errno = 0;
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    error = "script " + file.string() + ": cannot be read";
+    const int why = errno;
+    error = "script " + file.string() + ": not readable" + (why ? " (" + std::string(std::strerror(why)) + ")" : "");
     return false;
   }
   std::ostringstream text;

@@ -65,6 +65,8 @@ class Script {
   // Adds a command, or replaces the one of the same name.
   void AddCommand(Command command);
   bool HasCommand(std::string_view name) const;
+  // "frames, wait, ...": every command, in the order they were added.
+  std::string CommandNames() const;
 
   // Parses `text` (replacing any lines parsed before). On a bad line returns false and sets `error`
   // to "script <source>:<line>: ..." naming the line.

@@ -77,7 +77,7 @@ TEST(Script, BadLinesNameTheFileLineAndText) {
     const char* mention;
   };
   const Case cases[] = {
-      {"frames 1\njump 3", "test.txt:2: unknown command 'jump'"},
+      {"frames 1\njump 3", "test.txt:2: unknown command 'jump' (commands: frames, wait, press, move, release, key, focus, quit)"},
       {"frames", "test.txt:1: 'frames'"},
       {"   wait  later  ", "test.txt:1: 'wait  later':"},
       {"frames -1", "'frames -1'"},
@@ -90,7 +90,7 @@ TEST(Script, BadLinesNameTheFileLineAndText) {
       {"move 1 y", "'move 1 y'"},
       {"release nan 3", "'release nan 3'"},
       {"key", "'key'"},
-      {"key hyperdrive", "unknown key 'hyperdrive'"},
+      {"key hyperdrive", "unknown key 'hyperdrive' (keys: a-z, 0-9, space, enter, escape,"},
       {"focus", "'focus'"},
       {"focus maybe", "'focus maybe'"},
       {"quit now", "'quit now'"},
@@ -129,7 +129,7 @@ TEST(Script, MissingFileIsAnError) {
   app::Script script;
   std::string error;
   EXPECT_FALSE(script.Load("/nonexistent/patchlings/script.txt", error));
-  EXPECT_NE(error.find("/nonexistent/patchlings/script.txt"), std::string::npos);
+  EXPECT_NE(error.find("/nonexistent/patchlings/script.txt: no such file"), std::string::npos) << error;
 }
 
 }  // namespace
