@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 
 #include "app/icon_baker.h"
@@ -21,6 +25,7 @@
 #include "engine/ui/icon_registry.h"
 #include "engine/view/scene_packet.h"
 #include "game/core/content_loader.h"
+#include "game/scenes/farm_state.h"
 #include "game/scenes/scene_list.h"
 
 namespace app {
@@ -32,7 +37,60 @@ constexpr float kMaxFrameTime = 0.25f;
 // A headless run without --frames or a script still shows that the game starts and runs.
 constexpr int kDefaultHeadlessFrames = 60;
 constexpr int kDefaultOffscreenFrames = 180;
+// A window is never made shorter than this (in points), whatever the screen: the HUD stays legible.
+constexpr int kMinWindowHeight = 320;
 
+std::string NoDisplayMessage() {
+  return "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); add --offscreen to "
+         "render without a window, or --headless to run without drawing";
+}
+
+bool HasDisplayVariable() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+// SDL falls back to drivers that show nothing when there is no display server; a window there would
+// run unseen for ever.
+bool WindowIsInvisible() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// The first window keeps the asked-for shape but fits the screen's usable area (without task bars and
+// the window's own frame) and sits in its middle; the user may resize it later, not below the minimum.
+void FitFirstWindow(int width, int height) {
+  SDL_Window* window = SDL_GL_GetCurrentWindow();
+  if (!window) return;
+  const double minScale = std::min(1.0, static_cast<double>(kMinWindowHeight) / height);
+  const int minW = static_cast<int>(std::lround(width * minScale));
+  const int minH = static_cast<int>(std::lround(height * minScale));
+  SDL_SetWindowMinimumSize(window, std::max(1, minW), std::max(1, minH));
+  int display = SDL_GetWindowDisplayIndex(window);
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+  const int availW = std::max(1, usable.w - left - right);
+  const int availH = std::max(1, usable.h - top - bottom);
+  const double fit = std::min({1.0, static_cast<double>(availW) / width, static_cast<double>(availH) / height});
+  const double scale = std::max(minScale, fit);
+  const int w = static_cast<int>(std::lround(width * scale));
+  const int h = static_cast<int>(std::lround(height * scale));
+  SDL_SetWindowSize(window, w, h);
+  SDL_SetWindowPosition(window, usable.x + left + std::max(0, (availW - w) / 2),
+                        usable.y + top + std::max(0, (availH - h) / 2));
+  if (w != width || h != height) {
+    engine::LogInfo("app", "window " + std::to_string(w) + "x" + std::to_string(h) + " to fit a " +
+                               std::to_string(usable.w) + "x" + std::to_string(usable.h) + " screen");
+  }
+}
+
+// One JSON object, one line or indented; text that is not UTF-8 is replaced rather than thrown on.
+std::string JsonText(const nlohmann::json& value, int indent) {
+  return value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 }  // namespace
 
@@ -45,13 +103,22 @@ bool App::QuitRequested() const {
 }
 
 bool App::Start(std::string& error) {
+  // A save that cannot be written would be lost at the end of the run: better to say so now.
+  const std::string folder = options_.dataDir.string();
+  std::error_code ec;
+  std::filesystem::create_directories(options_.dataDir, ec);
+  if (ec || !std::filesystem::is_directory(options_.dataDir)) {
+    error = "cannot use the data folder " + folder + " (" + (ec ? ec.message() : std::string("not a folder")) +
+            "); choose another with --data-dir";
+    return false;
+  }
   // Two games on one save would each overwrite the other's progress: the second one stops here,
   // before it touches the log or the save.
   std::string lockError;
   if (engine::SaveLock::Acquire(options_.dataDir / "save.lock", saveLock_, lockError) !=
       engine::SaveLock::Result::kHeld) {
-    error = "app: the save in " + lockError;
-    if (lockError.find("in use") == std::string::npos) error = "app: cannot lock the save: " + lockError;
+    error = "the save in " + lockError;
+    if (lockError.find("in use") == std::string::npos) error = "cannot lock the save: " + lockError;
     return false;
   }
   engine::SetLogFile(options_.dataDir / "game.log");
@@ -59,7 +126,7 @@ bool App::Start(std::string& error) {
   engine::SetActivePrefs(store_.get());
   // A session that cannot be saved is not worth playing: say why and stop.
   if (const auto& problem = store_->SaveProblem()) {
-    error = "app: " + *problem + " (" + (options_.dataDir / "save.db").string() + ")";
+    error = *problem + " (" + (options_.dataDir / "save.db").string() + "); choose another folder with --data-dir";
     return false;
   }
 
@@ -74,16 +141,32 @@ bool App::Start(std::string& error) {
   }
 
   if (!options_.headless) {
+    // Without a display server there is nothing to open a window on; SDL would probe every driver
+    // (noisily) and settle on one that shows nothing. A chosen SDL_VIDEODRIVER is left to try.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!options_.offscreen && !HasDisplayVariable() && !(driver && *driver)) {
+      error = NoDisplayMessage();
+      return false;
+    }
     engine::render::DeviceOptions device;
     device.width = options_.width;
     device.height = options_.height;
     device.offscreen = options_.offscreen;
     device_ = engine::render::RenderDevice::Create(device);
     if (!device_) {
-      error = "app: cannot start the renderer (see the render line above); --headless runs without one";
+      error = !options_.offscreen && !HasDisplayVariable()
+                  ? NoDisplayMessage()
+                  : "cannot start the renderer (see the render line above); --headless runs without one";
       return false;
     }
     engine::render::PinGlDrivers();
+    if (!options_.offscreen) {
+      if (WindowIsInvisible()) {
+        error = NoDisplayMessage();
+        return false;
+      }
+      FitFirstWindow(options_.width, options_.height);
+    }
     glm::ivec2 size = device_->DrawableSize();
     engine::Screen::SetSize(size.x, size.y);
   } else {
@@ -93,11 +176,55 @@ bool App::Start(std::string& error) {
   BakeIcons();
 
   game::RegisterScenes();
+  // The boot scene loads the game scene from its start, within this call: the script's first
+  // command and the first picture already meet the farm.
   if (!engine::SceneManager::Load(game::kBootScene)) {
-    error = "app: the boot scene is missing";
+    error = "the boot scene is missing";
     return false;
   }
   return true;
+}
+
+void App::AddCommands(Script& script) {
+  const bool rendering = !options_.headless;
+  script.AddCommand({"screenshot", "screenshot FILE",
+                     [this, rendering](std::span<const std::string_view> args, Script::Action& out) -> std::string {
+                       if (args.size() != 1) return "expected one file name";
+                       if (!rendering) return "a headless run draws nothing (use --offscreen for pictures)";
+                       out = [this, file = std::filesystem::path(args[0])](ScriptTarget&) { Screenshot(file); };
+                       return {};
+                     }});
+  script.AddCommand({"dump-state", "dump-state",
+                     [this](std::span<const std::string_view> args, Script::Action& out) -> std::string {
+                       if (!args.empty()) return "takes no arguments";
+                       out = [this](ScriptTarget&) { PrintState(); };
+                       return {};
+                     }});
+  script.AddCommand({"hatch", "hatch", [](std::span<const std::string_view> args, Script::Action& out) -> std::string {
+                       if (!args.empty()) return "takes no arguments";
+                       out = [](ScriptTarget&) {
+                         engine::Scene* scene = engine::SceneManager::Active();
+                         if (!scene || !game::HatchFirstRipeEgg(*scene))
+                           engine::LogInfo("script", "hatch: no egg is ripe, nothing hatched");
+                       };
+                       return {};
+                     }});
+}
+
+void App::Screenshot(const std::filesystem::path& file) {
+  if (!device_) return;
+  // Before any frame ran, the picture is of the scene as loaded.
+  if (framesRun_ == 0) Render();
+  if (!device_->SavePng(file)) {
+    engine::LogError("app", "could not write the screenshot " + file.string());
+    failed_ = true;
+  }
+}
+
+void App::PrintState() {
+  engine::Scene* scene = engine::SceneManager::Active();
+  const nlohmann::json state = scene ? game::DumpFarmState(*scene) : nlohmann::json::object();
+  std::cout << JsonText(state, -1) << '\n' << std::flush;
 }
 
 void App::BakeIcons() {
@@ -116,6 +243,11 @@ void App::BakeIcons() {
 
 void App::Frame(float dt) {
   if (device_ && !options_.offscreen) PumpEvents();
+  // Escape leaves the game the way closing the window does (a script's `key escape` too).
+  if (engine::Input::KeyPressed(engine::Key::Escape)) {
+    Focus(false);
+    quit_ = true;
+  }
   engine::SceneManager::Frame(dt);
   if (engine::WallClock::IsManual()) engine::WallClock::Advance(dt);
   ++framesRun_;
@@ -244,20 +376,28 @@ void App::RunWindowed() {
   }
 }
 
-bool App::Finish() {
+bool App::Finish(bool started) {
+  bool printed = true;
+  auto print = [&](const nlohmann::json& value, const char* what) {
+    std::cout << JsonText(value, 2) << std::endl;
+    // A full device or a closed pipe: whoever asked for the dump did not get it.
+    if (!std::cout) {
+      engine::LogError("app", std::string("cannot write the ") + what + " dump to stdout");
+      printed = false;
+    }
+  };
   // Quitting is the last focus loss: the game saves the way it does when the phone sleeps.
   Focus(false);
   if (store_) store_->Checkpoint();
-  engine::SceneManager::Unload();
-  bool printed = true;
-  if (options_.dumpStore && store_) {
-    std::cout << store_->DumpJson().dump(2) << std::endl;
-    // A full device or a closed pipe: whoever asked for the dump did not get it.
-    if (!std::cout) {
-      engine::LogError("app", "cannot write the store dump to stdout");
-      printed = false;
-    }
+  // The farm is read while it still exists; it is printed once the scene is gone, like the store.
+  nlohmann::json state;
+  if (started && options_.dumpState) {
+    engine::Scene* scene = engine::SceneManager::Active();
+    state = scene ? game::DumpFarmState(*scene) : nlohmann::json::object();
   }
+  engine::SceneManager::Unload();
+  if (started && options_.dumpState) print(state, "state");
+  if (started && options_.dumpStore && store_) print(store_->DumpJson(), "store");
   // The pictures die with the device's textures.
   engine::IconRegistry::Clear();
   device_.reset();
@@ -271,13 +411,14 @@ bool App::Finish() {
 int App::Run() {
   std::string error;
   Script script;
+  AddCommands(script);
   if (options_.script && !script.Load(*options_.script, error)) {
     std::cerr << error << "\n";
     return kExitUsage;
   }
   if (!Start(error)) {
     engine::LogError("app", error);
-    Finish();
+    Finish(false);
     return kExitFailure;
   }
   if (options_.script) {
@@ -288,13 +429,9 @@ int App::Run() {
     RunWindowed();
   }
   // The picture is of the last frame, taken before the scene goes away.
-  bool wrote = true;
-  if (options_.screenshot && device_) {
-    wrote = device_->SavePng(*options_.screenshot);
-    if (!wrote) engine::LogError("app", "could not write the screenshot " + options_.screenshot->string());
-  }
-  const bool printed = Finish();
-  return wrote && printed ? kExitOk : kExitFailure;
+  if (options_.screenshot) Screenshot(*options_.screenshot);
+  const bool printed = Finish(true);
+  return !failed_ && printed ? kExitOk : kExitFailure;
 }
 
 int RunPatchlings(const std::vector<std::string>& args) {

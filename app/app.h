@@ -5,6 +5,7 @@
 //   windowed  - a resizable SDL window with real frame times, mouse, touch, keys and focus.
 // A script or --frames N bounds a run; a windowed run without them ends when the window closes.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,8 +53,16 @@ class App final : public ScriptTarget {
 
  private:
   bool Start(std::string& error);
-  // Saves and tears down; false when a dump asked for could not be written.
-  bool Finish();
+  // Saves and tears down, then (after a start) prints the dumps asked for; false when a dump could
+  // not be written.
+  bool Finish(bool started);
+  // The script commands that need the running game: screenshot, dump-state, hatch. Commands that act
+  // on the game from a script are added here.
+  void AddCommands(Script& script);
+  // Writes the last frame drawn as a PNG; a failure is logged and makes the exit status 1.
+  void Screenshot(const std::filesystem::path& file);
+  // The farm's visible state as one line of JSON on stdout.
+  void PrintState();
   // Draws (or, headless, only names) the picture of every species and part.
   void BakeIcons();
   // One frame of `dt` seconds: window events, the scene, the wall clock, the picture.
@@ -70,6 +79,7 @@ class App final : public ScriptTarget {
   std::vector<engine::Key> keysToRelease_;
   std::int64_t framesRun_ = 0;
   bool quit_ = false;
+  bool failed_ = false;  // a screenshot could not be written
   bool hasFocus_ = true;
 };
 

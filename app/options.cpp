@@ -51,6 +51,7 @@ std::string UsageText() {
          "  --data-dir DIR      where save.db and game.log live\n"
          "                      (default $XDG_DATA_HOME/patchlings or ~/.local/share/patchlings)\n"
          "  --dump-store        on exit print the whole store as one JSON object (nothing else on stdout)\n"
+         "  --dump-state        on exit print what the farm shows as one JSON object (not with --dump-store)\n"
          "  --script FILE       drive the game from a script of commands, one a line\n"
          "  --offscreen         render without a window\n"
          "  --screenshot FILE   write a PNG of the last frame\n"
@@ -78,6 +79,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.headless = true;
     } else if (flag == "--dump-store") {
       o.dumpStore = true;
+    } else if (flag == "--dump-state") {
+      o.dumpState = true;
     } else if (flag == "--offscreen") {
       o.offscreen = true;
     } else if (flag == "--help" || flag == "-h") {
@@ -144,6 +147,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       result.error = "unknown flag '" + flag + "' (see --help)";
       return result;
     }
+  }
+  // Each dump is the one object on stdout that a caller parses; two would make it neither.
+  if (o.dumpStore && o.dumpState) {
+    result.error = "flags --dump-store and --dump-state each print the only object on stdout; give one of them";
+    return result;
   }
   if (!dataDirGiven) o.dataDir = DefaultDataDir();
   return result;

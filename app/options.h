@@ -15,6 +15,7 @@ struct Options {
   std::optional<std::string> now;            // ISO 8601 UTC instant the wall clock starts at
   std::filesystem::path dataDir;             // where save.db and game.log live
   bool dumpStore = false;                    // print the store as JSON on exit (stdout holds only that)
+  bool dumpState = false;                    // print the farm's visible state as JSON on exit
   std::optional<std::filesystem::path> script;
   bool offscreen = false;                    // render without a window (SDL's offscreen driver)
   std::optional<std::filesystem::path> screenshot;

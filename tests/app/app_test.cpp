@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -103,6 +104,7 @@ TEST_F(AppRun, GarbageSaveIsKeptAsideAndTheGameStartsFresh) {
 TEST_F(AppRun, BadCommandLinesAndScriptsExitWithStatus2NamingTheProblem) {
   Write(dir_ / "bad.txt", "frames 2\nfly 3 4\n");
   Write(dir_ / "badargs.txt", "# fine so far\npress 10\n");
+  Write(dir_ / "shot.txt", "screenshot a.png\n");
   struct Case {
     std::string args;
     std::string mention;
@@ -115,6 +117,8 @@ TEST_F(AppRun, BadCommandLinesAndScriptsExitWithStatus2NamingTheProblem) {
       {"--headless --script " + (dir_ / "badargs.txt").string(), "badargs.txt:2: 'press 10'"},
       {"--headless --script " + (dir_ / "missing.txt").string(), "missing.txt"},
       {"--headless --screenshot x.png", "--screenshot"},
+      {"--headless --dump-state --dump-store", "give one of them"},
+      {"--headless --script " + (dir_ / "shot.txt").string(), "shot.txt:1: 'screenshot a.png': a headless run draws nothing"},
   };
   for (const Case& c : cases) {
     RunResult r = Run(c.args + " " + Data());
@@ -137,6 +141,49 @@ TEST_F(AppRun, ScriptDrivesTheGameUntilQuit) {
   RunResult r = Run("--headless --dump-store --script " + (dir_ / "play.txt").string() + " " + Data());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(nlohmann::json::parse(r.out, nullptr, false).is_object()) << r.out;
+}
+
+TEST_F(AppRun, StateIsPrintedAsJsonLinesByTheScriptAndOnceMoreAtExit) {
+  Write(dir_ / "state.txt", "frames 2\ndump-state\nhatch\nframes 2\ndump-state\n");
+  RunResult r = Run("--headless --dump-state --script " + (dir_ / "state.txt").string() + " " + Data());
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Two one-line objects from the script, then the exit's (indented) object: nothing else.
+  const std::size_t first = r.out.find('\n');
+  const std::size_t second = r.out.find('\n', first + 1);
+  ASSERT_NE(second, std::string::npos) << r.out;
+  for (const std::string& part : {r.out.substr(0, first), r.out.substr(first + 1, second - first - 1), r.out.substr(second + 1)}) {
+    EXPECT_TRUE(nlohmann::json::parse(part, nullptr, false).is_object()) << "'" << part << "' in " << r.out;
+  }
+}
+
+TEST_F(AppRun, EscapeEndsTheRunLikeClosingTheWindow) {
+  Write(dir_ / "escape.txt", "frames 2\nkey escape\nframes 1\ndump-state\n");
+  RunResult r = Run("--headless --script " + (dir_ / "escape.txt").string() + " " + Data());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "") << "the script stopped at the frame that saw escape";
+  EXPECT_TRUE(fs::exists(dir_ / "data" / "save.db"));
+}
+
+TEST_F(AppRun, RefusesToStartWithoutADisplayOrAWritableDataFolder) {
+  Write(dir_ / "plain-file", "not a folder");
+  struct Case {
+    std::string args;
+    std::string prefix;
+    std::vector<std::string> mentions;
+  };
+  const Case cases[] = {
+      // Without --frames the old fallback ran unseen for ever; with it, it would exit 0.
+      {"--frames 1 " + Data(), "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ",
+       {"no display", "--offscreen", "--headless"}},
+      {"--headless --data-dir " + (dir_ / "plain-file").string(), "", {(dir_ / "plain-file").string()}},
+      {"--headless --data-dir " + (dir_ / "plain-file" / "save").string(), "",
+       {(dir_ / "plain-file" / "save").string()}},
+  };
+  for (const Case& c : cases) {
+    RunResult r = Run(c.args, c.prefix);
+    EXPECT_EQ(r.status, 1) << c.args;
+    for (const std::string& m : c.mentions) EXPECT_NE(r.err.find(m), std::string::npos) << c.args << " -> " << r.err;
+  }
 }
 
 TEST_F(AppRun, HelpListsTheFlags) {
@@ -170,6 +217,52 @@ TEST_F(AppRun, OffscreenRunWritesAPictureOfTheFarm) {
   EXPECT_GT(grass[1], grass[0] + 20);
   EXPECT_GT(grass[1], grass[2] + 20);
   stbi_image_free(pixels);
+}
+
+TEST_F(AppRun, ScriptScreenshotsAreOfTheFrameJustDrawn) {
+  const fs::path before = dir_ / "before.png";
+  const fs::path after = dir_ / "after.png";
+  Write(dir_ / "shots.txt", "screenshot " + before.string() + "\nframes 3\nscreenshot " + after.string() + "\n");
+  RunResult r = Run("--offscreen --size 90x160 --script " + (dir_ / "shots.txt").string() + " " + Data());
+  if (r.status == app::kExitFailure && r.err.find("render:") != std::string::npos) {
+    GTEST_SKIP() << "no GL ES 3 context here: " << r.err;
+  }
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const fs::path& shot : {before, after}) {
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(shot.string().c_str(), &w, &h, &channels, 4);
+    ASSERT_NE(pixels, nullptr) << shot;
+    EXPECT_EQ(w, 90);
+    EXPECT_EQ(h, 160);
+    // Even the picture before the first frame is of the built farm: grass in the middle.
+    const unsigned char* grass = pixels + (static_cast<std::size_t>(h / 2) * static_cast<std::size_t>(w) + 8) * 4;
+    EXPECT_GT(grass[1], grass[0] + 20) << shot;
+    stbi_image_free(pixels);
+  }
+  Write(dir_ / "nowhere.txt", "screenshot " + (dir_ / "no" / "such" / "folder.png").string() + "\n");
+  RunResult bad = Run("--offscreen --size 90x160 --script " + (dir_ / "nowhere.txt").string() + " " + Data());
+  EXPECT_EQ(bad.status, 1) << "an unwritten picture is a failed run";
+  EXPECT_NE(bad.err.find("folder.png"), std::string::npos) << bad.err;
+}
+
+TEST_F(AppRun, TheFirstWindowFitsASmallScreenKeepingItsShape) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  const fs::path shot = dir_ / "fitted.png";
+  Write(dir_ / "fit.txt", "frames 2\nquit\n");
+  // The default 540x960 window on a 1366x768 laptop screen.
+  RunResult r = Run("--script " + (dir_ / "fit.txt").string() + " --screenshot " + shot.string() + " " + Data(),
+                    "env -u DISPLAY -u WAYLAND_DISPLAY xvfb-run -a -s '-screen 0 1366x768x24' ");
+  if (r.status == app::kExitFailure && r.err.find("render:") != std::string::npos) {
+    GTEST_SKIP() << "no GL ES 3 context on the virtual display: " << r.err;
+  }
+  ASSERT_EQ(r.status, 0) << r.err;
+  int w = 0, h = 0, channels = 0;
+  unsigned char* pixels = stbi_load(shot.string().c_str(), &w, &h, &channels, 4);
+  ASSERT_NE(pixels, nullptr) << "no picture of the window";
+  stbi_image_free(pixels);
+  EXPECT_LE(h, 768);
+  EXPECT_GE(h, 700) << "it uses the screen's height";
+  EXPECT_NEAR(static_cast<double>(w) / h, 9.0 / 16.0, 0.01);
 }
 
 TEST_F(AppRun, RunsInARealWindowOnAVirtualDisplay) {

@@ -96,6 +96,7 @@ TEST(Options, BadCommandLinesNameTheCulprit) {
       {{"--data-dir", ""}, "--data-dir"},
       {{"--headless", "--script"}, "--script"},
       {{"frames"}, "frames"},
+      {{"--dump-state", "--dump-store"}, "give one of them"},
   };
   for (const Case& c : cases) {
     app::ParseResult r = ParseOptions(c.args);
@@ -106,7 +107,7 @@ TEST(Options, BadCommandLinesNameTheCulprit) {
 
 TEST(Options, UsageListsEveryFlag) {
   const std::string usage = app::UsageText();
-  for (const char* flag : {"--headless", "--frames", "--seed", "--now", "--data-dir", "--dump-store", "--script",
+  for (const char* flag : {"--headless", "--frames", "--seed", "--now", "--data-dir", "--dump-store", "--dump-state", "--script",
                            "--offscreen", "--screenshot", "--size", "--help"}) {
     EXPECT_NE(usage.find(flag), std::string::npos) << flag;
   }
