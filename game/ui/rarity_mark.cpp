@@ -86,11 +86,11 @@ RarityMark* BuildRarityMark(engine::Scene& scene, engine::Transform* parent, flo
     shape->Stretch();
     auto& pieces = mark->Pieces[static_cast<std::size_t>(i)];
     if (i == 0) {
-      // The circle is one rounded image, a little smaller so it weighs as much as the others.
+      // The circle is one rounded image, smaller than the square it sits in, so it never reads as the diamond.
       auto* dot = scene.CreateObject("Run", &shape->transform())->AddComponent<engine::RectTransform>();
-      dot->SetSize({size * 0.8f, size * 0.8f});
+      dot->SetSize({size * 0.7f, size * 0.7f});
       auto* image = dot->gameObject()->AddComponent<engine::Image>();
-      image->cornerRadius = size * 0.4f;
+      image->cornerRadius = size * 0.35f;
       image->raycastTarget = false;
       pieces.emplace_back(image);
     } else {

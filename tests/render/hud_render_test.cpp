@@ -148,7 +148,7 @@ TEST_P(HudRenderTest, EachRarityHasAShapeOfItsOwn) {
     for (std::size_t b = a + 1; b < shapes.size(); ++b) {
       std::vector<bool> differ(shapes[a].size());
       for (std::size_t i = 0; i < differ.size(); ++i) differ[i] = shapes[a][i] != shapes[b][i];
-      EXPECT_GT(Fraction(differ), 0.08f) << "shapes " << a << " and " << b << " look alike";
+      EXPECT_GT(Fraction(differ), 0.1f) << "shapes " << a << " and " << b << " look alike";
     }
 }
 
