@@ -1,11 +1,11 @@
 #include "game/core/mutation_utils.h"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 #include "engine/random/random.h"
 #include "game/core/animal_storage.h"
+#include "game/core/breeding_odds.h"
 
 namespace game {
 
@@ -24,12 +24,7 @@ AnimalStorage::Entry Pick(std::vector<AnimalStorage::Entry> candidates, const Pa
 }  // namespace
 
 int MutationUtils::GetMutationCount(int startMutation) {
-  const std::array<int, 3> thresholds{startMutation, 10, 1};
-  const int r = engine::Random::Range(0, 100);
-  int result = -1;
-  for (int i = 0; i < static_cast<int>(thresholds.size()); ++i)
-    if (thresholds[static_cast<std::size_t>(i)] >= r) result = i;
-  return result;
+  return BreedingOdds::MutationCountForRoll(startMutation, engine::Random::Range(0, BreedingOdds::kRollRange));
 }
 
 int MutationUtils::MutateHeadPart(const AnimalStorage& animalStorage, AnimalData& animalData,

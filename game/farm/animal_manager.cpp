@@ -15,6 +15,7 @@
 #include "game/analytics/analytic_level_event.h"
 #include "game/core/animal_body.h"
 #include "game/core/animal_storage.h"
+#include "game/core/breeding_odds.h"
 #include "game/core/game_config.h"
 #include "game/core/game_properties.h"
 #include "game/core/mutation_utils.h"
@@ -374,7 +375,7 @@ const GameProperties* AnimalManager::Properties() const {
 namespace {
 
 const AnimalData& PickParent(const AnimalData& first, const AnimalData& second) {
-  return engine::Random::Range(0, 100) <= AnimalManager::kSecondParentMaxRoll ? second : first;
+  return BreedingOdds::SecondParentForRoll(engine::Random::Range(0, BreedingOdds::kRollRange)) ? second : first;
 }
 
 }  // namespace

@@ -39,8 +39,6 @@ class AnimalManager : public engine::Component {
  public:
   static constexpr const char* kFirstMutationKey = "FirstMutation";
   static constexpr const char* kTutorialKey = "TutorialCompleted";
-  // Below this draw in [0, 100) a part comes from the second parent: 51 chances in 100.
-  static constexpr int kSecondParentMaxRoll = 50;
   // Tutorial eggs the countdown expects in the scene.
   static constexpr int kTutorialEggCount = 2;
   // A new animal appears this far above its spot and this small, then grows to its template size.
