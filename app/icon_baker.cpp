@@ -13,7 +13,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/log/log.h"
-#include "engine/render/camera_math.h"
+#include "engine/math/camera_math.h"
 #include "engine/render/device.h"
 #include "engine/view/scene_packet.h"
 #include "engine/ui/icon_registry.h"
@@ -51,14 +51,6 @@ std::array<glm::vec3, 8> LocalCorners(Primitive primitive) {
   return out;
 }
 
-// The rotation whose local +z points along `direction`, local +y as near world up as it gets.
-glm::quat LookAlong(glm::vec3 direction) {
-  const glm::vec3 f = glm::normalize(direction);
-  const glm::vec3 r = glm::normalize(glm::cross(glm::vec3(0, 1, 0), f));
-  const glm::vec3 u = glm::cross(f, r);
-  return glm::quat_cast(glm::mat3(r, u, f));
-}
-
 }  // namespace
 
 IconBaker::IconBaker(engine::render::RenderDevice* device, int size)
@@ -90,13 +82,13 @@ bool IconBaker::FramePass(CameraPass& pass) {
   const float yaw = glm::radians(kYawDegrees), pitch = glm::radians(kPitchDegrees);
   const glm::vec3 towardsCamera{std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch)};
   const glm::vec3 eye = centre + towardsCamera * radius * kDistanceInRadii;
-  pass.view = engine::render::MakeViewMatrix(eye, LookAlong(-towardsCamera));
+  pass.view = engine::math::MakeViewMatrix(eye, engine::math::LookRotation(-towardsCamera));
 
   // Every corner lies within `radius` of the centre, so its depth is positive and bounded.
   const float distance = radius * kDistanceInRadii;
   const float nearPlane = std::max(distance - radius * 1.05f, 1e-3f);
   const float farPlane = distance + radius * 1.05f;
-  const glm::mat4 projection = engine::render::MakePerspective(30.0f, 1.0f, nearPlane, farPlane);
+  const glm::mat4 projection = engine::math::MakePerspective(30.0f, 1.0f, nearPlane, farPlane);
 
   // Scale and shift the picture plane so the projected bounds are centred and fill kFill of the
   // longer side: a tall penguin and a long dragon come out the same size.
@@ -121,7 +113,7 @@ bool IconBaker::FramePass(CameraPass& pass) {
 
   // Soft studio light: a gentle key from the camera's upper left and a bright, even fill, so pale
   // coats keep their colour and dark ones still show their shape.
-  const glm::mat3 cameraAxes = glm::mat3_cast(LookAlong(-towardsCamera));
+  const glm::mat3 cameraAxes = glm::mat3_cast(engine::math::LookRotation(-towardsCamera));
   const glm::vec3 right = cameraAxes[0], up = cameraAxes[1], forward = cameraAxes[2];
   pass.lights.sun.direction = glm::normalize(right * 0.55f - up * 0.9f + forward * 0.6f);
   pass.lights.sun.color = {1.0f, 0.97f, 0.92f};

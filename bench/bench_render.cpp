@@ -26,7 +26,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/render/camera_math.h"
+#include "engine/math/camera_math.h"
 #include "engine/render/device.h"
 
 namespace {
@@ -45,18 +45,16 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 using namespace engine::render;
+using engine::math::LookRotation;
+using engine::math::MakePerspective;
+using engine::math::MakeViewMatrix;
+using engine::math::WorldToScreen;
 
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 
 glm::mat4 Trs(glm::vec3 t, glm::quat r, glm::vec3 s) {
   return glm::translate(glm::mat4(1.0f), t) * glm::mat4_cast(r) * glm::scale(glm::mat4(1.0f), s);
-}
-
-glm::quat LookAlong(glm::vec3 direction) {
-  const glm::vec3 f = glm::normalize(direction);
-  const glm::vec3 r = glm::normalize(glm::cross(glm::vec3(0, 1, 0), f));
-  return glm::quat_cast(glm::mat3(r, glm::cross(f, r), f));
 }
 
 // Body, head, two ears, two eyes and four legs.
@@ -138,7 +136,7 @@ struct FarmFrame {
     packet.size = {kWidth, kHeight};
     CameraPass pass;
     const glm::vec3 eye{0, 11, -13};
-    pass.view = MakeViewMatrix(eye, LookAlong(glm::vec3(0, 0, 2) - eye));
+    pass.view = MakeViewMatrix(eye, LookRotation(glm::vec3(0, 0, 2) - eye));
     pass.projection = MakePerspective(45.0f, static_cast<float>(kWidth) / kHeight, 0.1f, 100.0f);
     pass.clear = glm::vec4(0.62f, 0.82f, 0.96f, 1.0f);
     const glm::quat none(1, 0, 0, 0);

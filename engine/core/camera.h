@@ -23,10 +23,9 @@ class Camera : public Component {
   bool isMain = false;
   std::uint32_t cullingMask = ~0u;   // layers this camera draws
 
-  // The first active camera marked main, or null.
+  // The active scene's main camera (Scene::mainCamera), or null. Code with an object at hand asks
+  // its own scene instead.
   static Camera* Main();
-  // Active cameras in ascending depth.
-  static void ActiveCameras(std::vector<Camera*>& out);
 
   Matrix4 ViewMatrix() const;
   Matrix4 ProjectionMatrix() const;
@@ -37,7 +36,8 @@ class Camera : public Component {
   Ray ScreenPointToRay(const Vector2& screenPoint) const;
   // Screen point plus a distance in front of the camera -> world point.
   Vector3 ScreenToWorldPoint(const Vector3& screenPointAndDistance) const;
-  // World point -> screen point (x, y) and distance along the view direction (z).
+  // World point -> screen point (x, y) and distance along the view direction (z); x and y are 0 for
+  // a point at or behind the camera.
   Vector3 WorldToScreenPoint(const Vector3& world) const;
 
   void OnEnabled() override;

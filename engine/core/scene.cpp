@@ -176,8 +176,26 @@ void Scene::RunPendingStarts() {
   }
 }
 
+Camera* Scene::mainCamera() const {
+  for (Camera* c : cameras_)
+    if (c->isMain) return c;
+  return nullptr;
+}
+
+void Scene::ActiveCameras(std::vector<Camera*>& out) const {
+  out.assign(cameras_.begin(), cameras_.end());
+  // Insertion sort: stable like std::stable_sort but without its scratch buffer, so the renderer
+  // can ask every frame without allocating (there are only a few cameras).
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    Camera* c = out[i];
+    std::size_t j = i;
+    for (; j > 0 && c->depth < out[j - 1]->depth; --j) out[j] = out[j - 1];
+    out[j] = c;
+  }
+}
+
 void Scene::DispatchPointer() {
-  if (uiPointerHook) uiPointerHook();
+  const bool uiTook = uiPointerHook && uiPointerHook();
   auto send = [](GameObject* target, void (Component::*hook)()) {
     const std::size_t n = target->components_.size();
     for (std::size_t i = 0; i < n && i < target->components_.size(); ++i) {
@@ -185,9 +203,11 @@ void Scene::DispatchPointer() {
       if (c->live_ && c->started_) (c->*hook)();
     }
   };
-  if (Input::PointerPressed() && !Input::PointerOverUi()) {
+  if (Input::PointerPressed()) {
+    pointerOverUi_ = uiTook;
     pointerTarget_.reset();
-    if (Camera* cam = Camera::Main()) {
+    Camera* cam = uiTook ? nullptr : mainCamera();
+    if (cam) {
       Ray ray = cam->ScreenPointToRay(Input::PointerPosition());
       RaycastHit hit;
       if (physics_->Raycast(ray, cam->farClip, ~0u, &hit) && hit.gameObject) pointerTarget_ = hit.gameObject;
@@ -236,6 +256,7 @@ void Scene::Frame(float dt) {
   }
   if (steps == maxStepsPerFrame && accumulator_ >= step) accumulator_ = 0.0;
   FlushDestroyed();                                             // 6
+  if (Input::PointerReleased()) pointerOverUi_ = false;
   Input::EndFrame();
   inFrame_ = false;
   if (previous && previous != this && std::find(g_live.begin(), g_live.end(), previous) != g_live.end())

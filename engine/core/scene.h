@@ -24,6 +24,7 @@
 
 namespace engine {
 
+class Camera;
 class PhysicsWorld;
 
 class Scene {
@@ -96,13 +97,24 @@ class Scene {
     return out;
   }
 
-  // Called at the start of step 2 on a pointer press; returns true when the interface took it.
+  // This scene's first active camera marked main, or null: pointer presses are ray cast from it.
+  // Cameras of other live scenes never count.
+  Camera* mainCamera() const;
+  // This scene's active cameras in ascending depth (ties in the order they became active).
+  void ActiveCameras(std::vector<Camera*>& out) const;
+
+  // Called at the start of step 2 every frame; returns true when the interface took a press made
+  // this frame, which the world then does not see.
   std::function<bool()> uiPointerHook;
+  // The current (or just released) press landed on the interface: world code that reads the
+  // pointer in its frame hook (a camera drag, a tap on the ground) skips such presses.
+  bool pointerOverUi() const { return pointerOverUi_; }
   int maxStepsPerFrame = 8;
 
  private:
   friend class GameObject;
   friend class Component;
+  friend class Camera;
 
   void EndBatch();
   void Register(Component* c);
@@ -124,6 +136,8 @@ class Scene {
   RoutineScheduler routines_;
   std::unique_ptr<PhysicsWorld> physics_;
   Ref<GameObject> pointerTarget_;
+  std::vector<Camera*> cameras_;            // active ones, in the order they became active
+  bool pointerOverUi_ = false;
   double accumulator_ = 0.0;
   int batchDepth_ = 0;
   bool inFrame_ = false;

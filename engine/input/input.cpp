@@ -9,7 +9,7 @@ namespace {
 struct State {
   Vector2 position{0, 0};
   Vector2 lastFramePosition{0, 0};
-  bool held = false, pressed = false, released = false, overUi = false;
+  bool held = false, pressed = false, released = false;
   std::array<bool, static_cast<int>(Key::Count)> keyHeld{}, keyPressed{}, keyReleased{};
 };
 State g;
@@ -36,7 +36,6 @@ Vector2 Input::PointerDelta() { return g.position - g.lastFramePosition; }
 bool Input::PointerPressed() { return g.pressed; }
 bool Input::PointerHeld() { return g.held; }
 bool Input::PointerReleased() { return g.released; }
-bool Input::PointerOverUi() { return g.overUi; }
 bool Input::KeyPressed(Key k) { return g.keyPressed[static_cast<std::size_t>(Idx(k))]; }
 bool Input::KeyHeld(Key k) { return g.keyHeld[static_cast<std::size_t>(Idx(k))]; }
 bool Input::KeyReleased(Key k) { return g.keyReleased[static_cast<std::size_t>(Idx(k))]; }
@@ -45,7 +44,6 @@ void Input::FeedPointerDown(Vector2 p) {
   g.position = p;
   g.held = true;
   g.pressed = true;
-  g.overUi = false;
 }
 void Input::FeedPointerMove(Vector2 p) { g.position = p; }
 void Input::FeedPointerUp(Vector2 p) {
@@ -63,11 +61,9 @@ void Input::FeedKeyUp(Key k) {
   if (g.keyHeld[i]) g.keyReleased[i] = true;
   g.keyHeld[i] = false;
 }
-void Input::SetPointerOverUi(bool over) { g.overUi = over; }
 
 void Input::EndFrame() {
   g.pressed = false;
-  if (g.released) g.overUi = false;
   g.released = false;
   g.lastFramePosition = g.position;
   g.keyPressed.fill(false);

@@ -2,9 +2,8 @@
 // Pointer and keyboard state for the current frame.
 //
 // The app (from SDL) or a test script feeds events before the frame; "pressed" and "released" are
-// true for the frame the event arrived in, "held" from the press until the release. A press that
-// lands on an interface widget is marked as such, so game code can tell a HUD press from a press on
-// the farm.
+// true for the frame the event arrived in, "held" from the press until the release. Whether a press
+// landed on the interface is the scene's to say (Scene::pointerOverUi).
 #include <string_view>
 
 #include "engine/math/math.h"
@@ -28,7 +27,6 @@ class Input {
   static bool PointerPressed();   // went down this frame
   static bool PointerHeld();
   static bool PointerReleased();  // went up this frame
-  static bool PointerOverUi();    // the current (or just released) press landed on a widget
   static bool KeyPressed(Key k);
   static bool KeyHeld(Key k);
   static bool KeyReleased(Key k);
@@ -38,7 +36,6 @@ class Input {
   static void FeedPointerUp(Vector2 position);
   static void FeedKeyDown(Key k);
   static void FeedKeyUp(Key k);
-  static void SetPointerOverUi(bool over);
   // Ends the frame: clears the this-frame flags.
   static void EndFrame();
   static void Reset();

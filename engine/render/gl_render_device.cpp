@@ -14,7 +14,7 @@
 #include <type_traits>
 
 #include "engine/log/log.h"
-#include "engine/render/camera_math.h"
+#include "engine/math/camera_math.h"
 #include "engine/render/device.h"
 #include "engine/render/gl.h"
 #include "engine/render/render_target.h"
@@ -226,7 +226,7 @@ int GlRenderDevice::DrawPass(const CameraPass& pass, glm::ivec4 viewport, glm::i
     const glm::mat4 view_projection = pass.projection * pass.view;
     for (const WorldText& text : pass.texts) {
       const glm::vec4 clip = view_projection * glm::vec4(text.position, 1.0f);
-      const std::optional<glm::vec3> at = WorldToScreen(view_projection, viewport, text.position);
+      const std::optional<glm::vec3> at = math::WorldToScreen(view_projection, glm::vec4(viewport), text.position);
       if (!at) continue;
       UiText ui_text;
       ui_text.rect = {at->x, at->y, 0.0f, 0.0f};

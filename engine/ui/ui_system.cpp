@@ -99,7 +99,6 @@ bool UiSystem::Route() {
     pressed_.reset();
     current = nullptr;
     if (Widget* hit = HitTest(p)) {
-      Input::SetPointerOverUi(true);
       taken = true;
       for (Transform* t = &hit->transform(); t && !current; t = t->parent()) {
         current = LiveHandler(t->gameObject());

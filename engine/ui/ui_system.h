@@ -2,8 +2,8 @@
 // One per scene, made by the first canvas that is enabled in it (on an object named "UiSystem").
 // It keeps the scene's enabled canvases in drawing order and routes the pointer to widgets through
 // Scene::uiPointerHook, at the start of the frame's pointer step:
-//   press:   the top-most raycast target under the pointer takes it; Input::SetPointerOverUi(true)
-//            so the world dispatch skips it. The nearest pointer-handling widget on that object or
+//   press:   the top-most raycast target under the pointer takes it; the hook returns true, so
+//            the world dispatch skips it and Scene::pointerOverUi() is set. The nearest pointer-handling widget on that object or
 //            above it gets OnUiPress.
 //   held:    that widget gets OnUiDrag every frame. A button or toggle inside a scroll view hands
 //            the press to the view once the pointer has moved far enough (OnUiCancel on it).

@@ -206,9 +206,7 @@ void BuildScenePacket(Scene& scene, FramePacket& packet) {
   Gathered& g = Scratch();
   Gather(scene, g);
 
-  Camera::ActiveCameras(g.cameras);
-  // Cameras of other live scenes (a test's second scene) are not this scene's to draw.
-  std::erase_if(g.cameras, [&](Camera* c) { return &c->gameObject()->scene() != &scene; });
+  scene.ActiveCameras(g.cameras);
   if (packet.passes.size() != g.cameras.size()) packet.passes.resize(g.cameras.size());
   for (std::size_t i = 0; i < g.cameras.size(); ++i) {
     FillPass(*g.cameras[i], static_cast<int>(i), g, packet.passes[i]);

@@ -21,7 +21,7 @@
 #include <stb/stb_image.h>
 
 #include "engine/log/log.h"
-#include "engine/render/camera_math.h"
+#include "engine/math/camera_math.h"
 
 namespace {
 
@@ -30,6 +30,10 @@ using testing_support::Hue;
 using testing_support::HueDistance;
 
 using namespace engine::render;
+using engine::math::LookRotation;
+using engine::math::MakePerspective;
+using engine::math::MakeViewMatrix;
+using engine::math::WorldToScreen;
 
 constexpr int kSize = 128;
 const glm::vec4 kSky{0.55f, 0.75f, 0.95f, 1.0f};
@@ -45,14 +49,6 @@ using Image = testing_support::Pixels;
   if (std::max({d.r, d.g, d.b}) <= tolerance) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "got (" << actual.r << ", " << actual.g << ", " << actual.b << ") want ("
                                        << expected.r << ", " << expected.g << ", " << expected.b << ")";
-}
-
-// The rotation whose local +z points along `direction`, local +y as close to world up as it can.
-glm::quat LookAlong(glm::vec3 direction) {
-  const glm::vec3 f = glm::normalize(direction);
-  const glm::vec3 r = glm::normalize(glm::cross(glm::vec3(0, 1, 0), f));
-  const glm::vec3 u = glm::cross(f, r);
-  return glm::quat_cast(glm::mat3(r, u, f));
 }
 
 
@@ -84,7 +80,7 @@ class RenderDeviceTest : public ::testing::Test {
   static CameraPass FarmPass() {
     CameraPass pass;
     const glm::vec3 eye{0.0f, 3.0f, -6.0f};
-    pass.view = MakeViewMatrix(eye, LookAlong(-eye));
+    pass.view = MakeViewMatrix(eye, LookRotation(-eye));
     pass.projection = MakePerspective(45.0f, 1.0f, 0.1f, 50.0f);
     pass.clear = kSky;
     pass.meshes.push_back(Draw(Primitive::Box, {0, -0.1f, 0}, {12, 0.2f, 12}, kGrass));

@@ -59,7 +59,7 @@ TEST_F(ButtonTest, NoClickWhenThePressBeganElsewhere) {
 TEST_F(ButtonTest, DisabledButtonNeverClicksButStillTakesThePress) {
   button->SetInteractable(false);
   Press(inside);
-  EXPECT_TRUE(engine::Input::PointerOverUi());
+  EXPECT_TRUE(scene().pointerOverUi());
   Release(inside);
   EXPECT_EQ(clicks, 0);
   // Becoming interactable mid-press does not turn that press into a click either.
@@ -82,7 +82,7 @@ TEST_F(ButtonTest, TintShowsTheState) {
 TEST_F(ButtonTest, HiddenButtonDoesNotClick) {
   button->gameObject()->SetActive(false);
   Press(inside);
-  EXPECT_FALSE(engine::Input::PointerOverUi());
+  EXPECT_FALSE(scene().pointerOverUi());
   Release(inside);
   EXPECT_EQ(clicks, 0);
 }

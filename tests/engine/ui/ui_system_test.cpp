@@ -16,7 +16,7 @@ using engine::Vector2;
 struct WorldProbe : engine::Component {
   int presses = 0;
   void OnFrame() override {
-    if (engine::Input::PointerPressed() && !engine::Input::PointerOverUi()) ++presses;
+    if (engine::Input::PointerPressed() && !scene().pointerOverUi()) ++presses;
   }
 };
 
@@ -30,12 +30,12 @@ TEST_F(UiSystemTest, PressOnAWidgetIsMarkedAndSkipsTheWorld) {
   Box(root(), {540, 960}, {300, 300})->gameObject()->AddComponent<engine::Image>();
   Frames(1);
   Press({540, 960});
-  EXPECT_TRUE(engine::Input::PointerOverUi());
+  EXPECT_TRUE(scene().pointerOverUi());
   EXPECT_EQ(probe->presses, 0);
   Release({540, 960});
 
   Press({100, 100});  // off the widget: the world gets it
-  EXPECT_FALSE(engine::Input::PointerOverUi());
+  EXPECT_FALSE(scene().pointerOverUi());
   EXPECT_EQ(probe->presses, 1);
 }
 
@@ -46,10 +46,10 @@ TEST_F(UiSystemTest, WidgetsThatAreNotRaycastTargetsLetThePressThrough) {
   image->raycastTarget = false;
   Frames(1);
   Press({540, 960});
-  EXPECT_FALSE(engine::Input::PointerOverUi());
+  EXPECT_FALSE(scene().pointerOverUi());
   Release({540, 960});
   Press({540, 300});
-  EXPECT_FALSE(engine::Input::PointerOverUi());
+  EXPECT_FALSE(scene().pointerOverUi());
   EXPECT_EQ(probe->presses, 2);
 }
 
