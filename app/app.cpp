@@ -205,7 +205,7 @@ void App::AddCommands(Script& script) {
                        out = [](ScriptTarget&) {
                          engine::Scene* scene = engine::SceneManager::Active();
                          if (!scene || !game::HatchFirstRipeEgg(*scene))
-                           engine::LogInfo("script", "hatch: no egg is ripe, nothing hatched");
+                           engine::LogInfo("script", "hatch: nothing hatched (no egg was ripe)");
                        };
                        return {};
                      }});

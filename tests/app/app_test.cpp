@@ -151,9 +151,14 @@ TEST_F(AppRun, StateIsPrintedAsJsonLinesByTheScriptAndOnceMoreAtExit) {
   const std::size_t first = r.out.find('\n');
   const std::size_t second = r.out.find('\n', first + 1);
   ASSERT_NE(second, std::string::npos) << r.out;
+  std::vector<nlohmann::json> states;
   for (const std::string& part : {r.out.substr(0, first), r.out.substr(first + 1, second - first - 1), r.out.substr(second + 1)}) {
-    EXPECT_TRUE(nlohmann::json::parse(part, nullptr, false).is_object()) << "'" << part << "' in " << r.out;
+    states.push_back(nlohmann::json::parse(part, nullptr, false));
+    EXPECT_TRUE(states.back().is_object()) << "'" << part << "' in " << r.out;
   }
+  // A new farm starts with the tutorial's ripe eggs: the hatch between the two lines made an animal.
+  ASSERT_TRUE(states[0].contains("animals") && states[1].contains("animals")) << r.out;
+  EXPECT_EQ(states[1]["animals"].size(), states[0]["animals"].size() + 1) << r.out;
 }
 
 TEST_F(AppRun, EscapeEndsTheRunLikeClosingTheWindow) {
