@@ -32,6 +32,7 @@
 #include "game/scenes/farm_builder.h"
 #include "game/scenes/layers.h"
 #include "game/scenes/model_pieces.h"
+#include "game/scenes/sale_builder.h"
 #include "game/ui/global_ui.h"
 #include "game/ui/hud_builder.h"
 
@@ -108,6 +109,7 @@ void BuildMainScene(engine::Scene& scene) {
   AddLight(build);
   build.farm = BuildFarm(scene);
   AddScenery(build);
+  AddSale(scene);
   if (build.farm.hud) build.hud = build.farm.hud->gameObject();
 }
 
