@@ -153,7 +153,7 @@ void BM_FarmFrame(benchmark::State& state) {
   state.counters["frame_share"] = wall / simulated;
   state.counters["eggs_laid"] = farm.laid;
 }
-BENCHMARK(BM_FarmFrame)->Arg(50)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_FarmFrame)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -9,6 +9,8 @@ namespace engine {
 Rigidbody* Collider::attachedRigidbody() const { return gameObject()->GetComponentInParent<Rigidbody>(); }
 
 GameObject* Collider::hitObject() const {
+  // In a world the answer is the role it joined with, known without walking the parents.
+  if (GameObject* joined = PhysicsWorld::JoinedHitObject(*this)) return joined;
   if (Rigidbody* rb = attachedRigidbody()) return rb->gameObject();
   return gameObject();
 }

@@ -17,6 +17,7 @@ class Collider : public Component {
   // The body this collider moves with (on its object or an ancestor), or null for a static collider.
   Rigidbody* attachedRigidbody() const;
   // The object ray hits report: the body's object when there is a body, else the collider's own.
+  // For a collider in the world, that is the body it joined with (see docs/engine/physics.md).
   GameObject* hitObject() const;
 
   void OnEnabled() override;

@@ -31,6 +31,8 @@ Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y()
 // Shapes thinner than this misbehave in the narrow phase; degenerate sizes are clamped to it.
 constexpr float kMinExtent = 1e-4f;
 // Shapes whose surfaces are this close count as touching (float noise of the distance solver).
+// How far a resting body's underside may sit from the top of what carries it (contact slop).
+constexpr btScalar kRestSlack = 0.05f;
 constexpr btScalar kTouchSlack = 1e-4f;
 // An unbounded ray is cut here: beyond it float precision of the hit fraction is meaningless.
 constexpr float kLongestRay = 1e5f;
@@ -112,11 +114,16 @@ struct PhysicsWorld::Impl {
     btCollisionObject probe;                  // in the query world
     std::unique_ptr<btCollisionObject> fixed;  // in the dynamics world while it has no body
     bool fixedInWorld = false;
+    btDbvtNode* fixedLeaf = nullptr;  // in fixedTree while fixedInWorld
     btTransform local = btTransform::getIdentity();  // relative to the body
     int child = -1;                                  // index in the body's compound, -1 for triggers
-    std::uint32_t version = 0;                       // transform version last pushed
+    std::uint32_t version = 0;                       // transform version last pushed to the simulation
     Vector3 scale{1.0f};
     Vector3 center{0.0f};  // Collider::center last pushed: it can change without a transform move
+    // The same two for the probe. Queries bring only the probes up to date, so the simulation side
+    // keeps its own record of what it has seen until the next step.
+    std::uint32_t probeVersion = 0;
+    Vector3 probeCenter{0.0f};
     bool moved = false;    // moved by code since the previous sync
     int layer = -1;
     std::uint32_t layerBit = 0;
@@ -139,6 +146,7 @@ struct PhysicsWorld::Impl {
     bool direct = false;
     btTransform offset = btTransform::getIdentity();
     std::uint32_t version = 0;
+    bool staleBounds = false;  // asleep and slid without its broadphase bounds following
     Vector3 lastVelocity{0.0f};
     float mass = 0.0f;
     bool kinematic = false, gravity = true, freeze = false;
@@ -211,6 +219,13 @@ struct PhysicsWorld::Impl {
 
   std::vector<std::unique_ptr<Col>> cols;
   std::vector<std::unique_ptr<Body>> bodies;
+  // The fixed solid colliders by their bounds, apart from the bodies: whether a slid body is still
+  // carried is a question about them, and a crowd of bodies that never touch one another would
+  // otherwise be walked for every answer.
+  btDbvt fixedTree;
+  btNodeStack nodeStack;  // reused by every walk of a tree
+  int bodiesOnLayer[33] = {};  // bodies in the simulation by layer; [32] counts those with a bad layer
+  bool staleBounds = false;    // some body has Body::staleBounds set
   // Shapes of removed or rebuilt colliders live until the next sync has rebuilt the compounds
   // that may still point at them.
   std::vector<std::unique_ptr<btCollisionShape>> retired;
@@ -294,19 +309,35 @@ struct PhysicsWorld::Impl {
     c.fixed->setWorldTransform(ColliderPose(*c.collider));
     c.fixed->setUserPointer(&c);
     c.fixed->setUserIndex(c.layerBit ? c.layer : -1);
+    // As Bullet does with its own static bodies: a fixed object never counts as awake, so a pair of
+    // it and a sleeping body is not tested each step, and its bounds are only refreshed when code
+    // moves it (below).
+    c.fixed->setActivationState(ISLAND_SLEEPING);
     dynamics->addCollisionObject(c.fixed.get(), btBroadphaseProxy::StaticFilter,
                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+    c.fixedLeaf = fixedTree.insert(FixedBounds(c), &c);
     c.fixedInWorld = true;
+  }
+
+  static btDbvtVolume FixedBounds(const Col& c) {
+    btVector3 lo, hi;
+    c.shape->getAabb(c.fixed->getWorldTransform(), lo, hi);
+    return btDbvtVolume::FromMM(lo, hi);
   }
 
   void RemoveFixed(Col& c) {
     if (!c.fixedInWorld) return;
     dynamics->removeCollisionObject(c.fixed.get());
+    fixedTree.remove(c.fixedLeaf);
+    c.fixedLeaf = nullptr;
     c.fixedInWorld = false;
   }
 
   void DetachBody(Body& b) {
-    if (b.inWorld) dynamics->removeRigidBody(b.body.get());
+    if (b.inWorld) {
+      dynamics->removeRigidBody(b.body.get());
+      --bodiesOnLayer[LayerSlot(b.layer)];
+    }
     b.inWorld = false;
     b.dirty = true;
   }
@@ -406,42 +437,168 @@ struct PhysicsWorld::Impl {
     }
     if (!b.kinematic) body.setLinearVelocity(ToBt(rb.velocity));
     b.lastVelocity = rb.velocity;
+    RefreshStaleBounds();
     dynamics->addRigidBody(&body);
+    ++bodiesOnLayer[LayerSlot(b.layer)];
+    b.staleBounds = false;
     b.inWorld = true;
     b.dirty = false;
     b.version = rb.transform().version();
+  }
+
+  void SyncLayer(Col& c) {
+    const GameObject& go = *c.collider->gameObject();
+    if (go.layer() == c.layer) return;
+    c.layer = go.layer();
+    c.layerBit = LayerBit(go);
+    if (c.fixedInWorld) {  // back in with its new layer, so its pairs are judged again
+      RemoveFixed(c);
+      AddFixed(c);
+    }
+  }
+
+  // The query side of one collider: its probe follows what code moved and reshaped.
+  void SyncProbe(Col& c) {
+    const Transform& t = c.collider->transform();
+    const bool moved = t.version() != c.probeVersion || c.collider->center != c.probeCenter;
+    if (moved) {
+      c.probeVersion = t.version();
+      c.probeCenter = c.collider->center;
+      c.scale = t.lossyScale();
+    }
+    const ShapeKey key = KeyOf(c);
+    if (!(key == c.key))
+      Reshape(c, key);
+    else if (moved)
+      PlaceProbe(c, ColliderPose(*c.collider));
+  }
+
+  // What a query needs: the probes on its layers. The simulation catches up at the next step.
+  void SyncProbes(std::uint32_t mask) {
+    for (auto& cp : cols) {
+      Col& c = *cp;
+      SyncLayer(c);
+      if (c.layerBit & mask) SyncProbe(c);
+    }
+  }
+
+  // Whether a dynamic body slid by code to `pose` is still carried where it is, so the slide need
+  // not wake it: every fixed collider it could touch there is an upright box whose top is right
+  // under its underside and reaches past it on every side, and no other body it could touch is
+  // near. A body that walks on flat ground then sleeps through its walk; one that walks off an
+  // edge, into a wall or up to another body it collides with wakes and falls or is pushed as before.
+  struct CarryCheck : btDbvt::ICollide {
+    const LayerFilter* filter = nullptr;
+    btBroadphaseProxy* self = nullptr;
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // the body's bounds at its new place
+    bool carried = false;
+    bool blocked = false;
+
+    bool Carries(const Col& c) const {
+      if (c.kind != Kind::Box) return false;
+      const btTransform& pose = c.fixed->getWorldTransform();
+      const btMatrix3x3& basis = pose.getBasis();
+      const btVector3 half = static_cast<const btBoxShape&>(*c.shape).getHalfExtentsWithMargin();
+      int up = -1;
+      for (int i = 0; i < 3; ++i)
+        if (std::abs(basis.getColumn(i).y()) > 1.0f - 1e-5f) up = i;
+      if (up < 0) return false;
+      const btScalar top = pose.getOrigin().y() + half[up];
+      if (std::abs(top - lo.y()) > kRestSlack) return false;
+      const int a = (up + 1) % 3, b = (up + 2) % 3;
+      const btVector3 axisA = basis.getColumn(a), axisB = basis.getColumn(b);
+      for (const btScalar x : {lo.x(), hi.x()})
+        for (const btScalar z : {lo.z(), hi.z()}) {
+          const btVector3 d(x - pose.getOrigin().x(), 0.0f, z - pose.getOrigin().z());
+          if (std::abs(d.dot(axisA)) > half[a] || std::abs(d.dot(axisB)) > half[b]) return false;
+        }
+      return true;
+    }
+    void Process(const btDbvtNode* leaf) override {
+      const Col& c = *static_cast<const Col*>(leaf->data);
+      if (!filter->needBroadphaseCollision(self, c.fixed->getBroadphaseHandle())) return;
+      (Carries(c) ? carried : blocked) = true;
+    }
+  };
+
+  // Any other body the one being slid could collide with, among the simulation's proxies.
+  struct BodyCheck : btDbvt::ICollide {
+    const LayerFilter* filter = nullptr;
+    btBroadphaseProxy* self = nullptr;
+    bool blocked = false;
+    void Process(const btDbvtNode* leaf) override {
+      auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+      if (proxy == self) return;
+      auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      if (obj->getInternalType() != btCollisionObject::CO_RIGID_BODY) return;  // fixed: asked above
+      if (filter->needBroadphaseCollision(self, proxy)) blocked = true;
+    }
+  };
+
+  static int LayerSlot(int layer) { return layer >= 0 && layer <= 31 ? layer : 32; }
+
+  // How many bodies other than b the simulation could let b collide with.
+  int BodiesMeeting(const Body& b) const {
+    const int slot = LayerSlot(b.layer);
+    int total = 0;
+    for (int n : bodiesOnLayer) total += n;
+    if (slot == 32) return total - 1;  // a body with a bad layer meets everything
+    int n = bodiesOnLayer[32];
+    const std::uint32_t row = layerMatrix[slot];
+    for (int l = 0; l < 32; ++l)
+      if ((row >> l) & 1u) n += bodiesOnLayer[l];
+    return ((row >> slot) & 1u) ? n - 1 : n;
+  }
+
+  bool Carried(Body& b, const btTransform& pose, int meeting) {
+    btRigidBody& body = *b.body;
+    btBroadphaseProxy* self = body.getBroadphaseHandle();
+    if (!self) return false;
+    CarryCheck carry;
+    carry.filter = &layerFilter;
+    carry.self = self;
+    body.getCollisionShape()->getAabb(pose, carry.lo, carry.hi);
+    const btVector3 slack(kRestSlack, kRestSlack, kRestSlack);
+    const btDbvtVolume around = btDbvtVolume::FromMM(carry.lo - slack, carry.hi + slack);
+    fixedTree.collideTVNoStackAlloc(fixedTree.m_root, around, nodeStack, carry);
+    if (!carry.carried || carry.blocked) return false;
+    if (meeting == 0) return true;
+    BodyCheck bodies;
+    bodies.filter = &layerFilter;
+    bodies.self = self;
+    for (btDbvt& set : broadphase->m_sets) set.collideTVNoStackAlloc(set.m_root, around, nodeStack, bodies);
+    return !bodies.blocked;
+  }
+
+  // Bodies asleep with no other body about to run into them may keep old bounds in the simulation's
+  // broadphase while code slides them; a body that joins, and so might run into them, brings those
+  // bounds up to date first.
+  void RefreshStaleBounds() {
+    if (!staleBounds) return;
+    staleBounds = false;
+    for (auto& bp : bodies)
+      if (bp->staleBounds) {
+        bp->staleBounds = false;
+        if (bp->inWorld) dynamics->updateSingleAabb(bp->body.get());
+      }
   }
 
   // Brings Bullet up to date with what code changed since the last look.
   void Sync() {
     for (auto& cp : cols) {
       Col& c = *cp;
-      const GameObject& go = *c.collider->gameObject();
-      if (go.layer() != c.layer) {
-        c.layer = go.layer();
-        c.layerBit = LayerBit(go);
-        if (c.fixedInWorld) {  // back in with its new layer, so its pairs are judged again
-          RemoveFixed(c);
-          AddFixed(c);
-        }
-      }
+      SyncLayer(c);
+      SyncProbe(c);
       const Transform& t = c.collider->transform();
       c.moved = t.version() != c.version || c.collider->center != c.center;
-      if (c.moved) {
-        c.version = t.version();
-        c.scale = t.lossyScale();
-        c.center = c.collider->center;
-      }
-      const ShapeKey key = KeyOf(c);
-      if (!(key == c.key)) {
-        Reshape(c, key);
-      } else if (c.moved) {
-        const btTransform pose = ColliderPose(*c.collider);
-        PlaceProbe(c, pose);
-        if (c.fixedInWorld) {
-          c.fixed->setWorldTransform(pose);
-          dynamics->updateSingleAabb(c.fixed.get());
-        }
+      if (!c.moved) continue;
+      c.version = t.version();
+      c.center = c.collider->center;
+      if (c.fixedInWorld) {
+        c.fixed->setWorldTransform(ColliderPose(*c.collider));
+        dynamics->updateSingleAabb(c.fixed.get());
+        btDbvtVolume bounds = FixedBounds(c);
+        fixedTree.update(c.fixedLeaf, bounds);
       }
     }
     for (auto& bp : bodies) {
@@ -473,7 +630,16 @@ struct PhysicsWorld::Impl {
         body.setWorldTransform(pose * b.offset);
         if (!b.kinematic) {
           body.setInterpolationWorldTransform(pose * b.offset);
-          body.activate(true);
+          const int meeting = BodiesMeeting(b);
+          if (!Carried(b, pose * b.offset, meeting)) {
+            body.activate(true);
+          } else if (!body.isActive()) {
+            // Asleep: the step will not refresh its bounds. Only another body could need them now.
+            if (meeting > 0)
+              dynamics->updateSingleAabb(&body);
+            else
+              b.staleBounds = staleBounds = true;
+          }
         }
       }
       if (!childMoved) continue;
@@ -513,7 +679,7 @@ struct PhysicsWorld::Impl {
       // Our own write moved the colliders too; that is not a move by code.
       for (Col* c : b.cols) {
         PlaceProbe(*c, pose * c->local);
-        c->version = c->collider->transform().version();
+        c->version = c->probeVersion = c->collider->transform().version();
       }
     }
   }
@@ -568,9 +734,11 @@ struct PhysicsWorld::Impl {
     // A flat pass over the kept bounds: a few dozen colliders are quicker to scan than a tree is
     // to keep up to date as every animal moves.
     for (auto& cp : cols) {
-      const Col& c = *cp;
-      if (!(c.layerBit & mask) || !TestAabbAgainstAabb2(lo, hi, c.lo, c.hi)) continue;
-      if (Touches(q, c)) out.push_back(c.collider);
+      Col& c = *cp;
+      SyncLayer(c);
+      if (!(c.layerBit & mask)) continue;
+      SyncProbe(c);  // what code moved since the last look, in the same pass
+      if (TestAabbAgainstAabb2(lo, hi, c.lo, c.hi) && Touches(q, c)) out.push_back(c.collider);
     }
     return static_cast<int>(out.size());
   }
@@ -580,6 +748,7 @@ struct PhysicsWorld::Impl {
     dir = glm::normalize(ray.direction);
     length = std::min(maxDistance, kLongestRay);
     collector.mask = mask;
+    SyncProbes(mask);
     RefreshRayBounds();
     query->rayTest(ToBt(ray.origin), ToBt(ray.origin + dir * length), collector);
   }
@@ -618,7 +787,6 @@ void PhysicsWorld::Step(float dt) {
 bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, std::uint32_t layerMask, RaycastHit* hit) {
   Impl& w = *impl_;
   if (!w.ready() || w.cols.empty() || !ValidRay(ray, maxDistance) || maxDistance == 0.0f) return false;
-  w.Sync();
   Impl::RayCollector collector;
   Vector3 dir;
   float length;
@@ -640,7 +808,6 @@ int PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, std::uint32_t la
   hits.clear();
   Impl& w = *impl_;
   if (!w.ready() || w.cols.empty() || !ValidRay(ray, maxDistance) || maxDistance == 0.0f) return 0;
-  w.Sync();
   w.rawHits.clear();
   Impl::RayCollector collector;
   collector.all = true;
@@ -673,7 +840,6 @@ int PhysicsWorld::OverlapSphere(const Vector3& center, float radius, std::uint32
     LogWarning("physics", "sphere overlap with a bad centre or radius ignored");
     return 0;
   }
-  w.Sync();
   Impl::QueryShape q;
   q.isBox = false;
   q.sphere = {center, std::max(radius, kMinExtent)};
@@ -690,7 +856,6 @@ int PhysicsWorld::OverlapBox(const Vector3& center, const Vector3& halfExtents, 
     LogWarning("physics", "box overlap with a bad centre, size or orientation ignored");
     return 0;
   }
-  w.Sync();
   Impl::QueryShape q;
   q.box.center = center;
   q.box.axes = glm::mat3_cast(glm::normalize(orientation));
@@ -713,6 +878,12 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
   // Pairs already found were judged by the old matrix.
   btCollisionObjectArray& objects = w.dynamics->getCollisionObjectArray();
   for (int i = 0; i < objects.size(); ++i) w.dynamics->refreshBroadphaseProxy(objects[i]);
+}
+
+GameObject* PhysicsWorld::JoinedHitObject(const Collider& collider) {
+  const auto* c = static_cast<const Impl::Col*>(collider.backend);
+  if (!c) return nullptr;
+  return c->body ? c->body->rb->gameObject() : collider.gameObject();
 }
 
 bool PhysicsWorld::LayerCollision(int a, int b) const {
@@ -744,9 +915,9 @@ void PhysicsWorld::AddCollider(Collider* collider) {
   c.kind = kind;
   c.serial = ++w.nextSerial;
   const Transform& t = collider->transform();
-  c.version = t.version();
+  c.version = c.probeVersion = t.version();
   c.scale = t.lossyScale();
-  c.center = collider->center;
+  c.center = c.probeCenter = collider->center;
   c.layer = collider->gameObject()->layer();
   c.layerBit = Impl::LayerBit(*collider->gameObject());
   c.key = Impl::KeyOf(c);

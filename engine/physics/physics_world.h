@@ -46,6 +46,10 @@ class PhysicsWorld {
   int OverlapBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
                  std::uint32_t layerMask, std::vector<Collider*>& out);
 
+  // The object a hit on a collider in a world reports: its body's object when it joined with a body,
+  // else its own. Null for a collider in no world.
+  static GameObject* JoinedHitObject(const Collider& collider);
+
   // Joining and leaving, called by the components' OnEnabled / OnDisabled.
   void AddCollider(Collider* collider);
   void RemoveCollider(Collider* collider);

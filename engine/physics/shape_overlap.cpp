@@ -26,6 +26,14 @@ float PointBoxDistance2(const Vector3& p, const Vector3& half) {
 }  // namespace
 
 bool ShapesTouch(const OrientedBox& a, const OrientedBox& b, float slack) {
+  // Spheres around and inside both boxes settle most pairs before any axis is tried: centres
+  // farther apart than the outer radii never touch, centres closer than the inner radii always do.
+  const Vector3 between = b.center - a.center;
+  const float apart2 = glm::dot(between, between);
+  const float outer = glm::length(a.half) + glm::length(b.half) + slack;
+  if (apart2 > outer * outer) return false;
+  const float inner = std::min({a.half.x, a.half.y, a.half.z}) + std::min({b.half.x, b.half.y, b.half.z});
+  if (apart2 <= inner * inner) return true;
   // Separating axes: the 3 face normals of each box and the 9 cross products of their edges.
   float r[3][3], absR[3][3];
   for (int i = 0; i < 3; ++i)

@@ -65,11 +65,13 @@ void AnimalMoving::CheckCrowding(float& goalX, float& goalZ) {
   if (!_cube) return;
   engine::Transform& box = _cube->transform();
   scene().physics().OverlapBox(box.position(), box.localScale() * 0.5f, box.rotation(), _mask, _overlaps);
+  // The last other animal in the list: looked for from the end, and past our own colliders without
+  // asking the object for its components.
   const AnimalMoving* other = nullptr;
-  for (engine::Collider* c : _overlaps) {
+  for (auto it = _overlaps.rbegin(); it != _overlaps.rend() && !other; ++it) {
     // A collider on a child (the body's box, a leg) still belongs to the animal whose body moves it.
-    const AnimalMoving* m = c->hitObject()->GetComponent<AnimalMoving>();
-    if (m && m != this) other = m;
+    engine::GameObject* owner = (*it)->hitObject();
+    if (owner != gameObject()) other = owner->GetComponent<AnimalMoving>();
   }
   if (!other || !_farmRestrictions) return;
   const Vector3 away = engine::math::Normalized(transform().position() - other->transform().position());

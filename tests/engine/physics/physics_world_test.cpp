@@ -318,6 +318,85 @@ TEST_F(Physics, TurnLockedBodyRestsOnItsOneOffsetColliderAndFollowsItsMoves) {
   EXPECT_NEAR(hit.point.y, 1.0f, 0.05f);
 }
 
+// A resting animal walked about by code: it sleeps through a walk on flat ground, and whatever the
+// walk runs into still acts on it.
+TEST_F(Physics, BodiesWalkedByCodeStayOnTheGroundAndStillFallAndGetPushed) {
+  constexpr int kAnimals = 9;
+  world().SetLayerCollision(kAnimals, kAnimals, false);
+  struct Case {
+    const char* what;
+    float walkTo;     // x the animal is walked to, from 0, at 1.5 units a second
+    bool wall;        // a wall (fixed box on the ground) spans x 2.5 .. 3.5
+    bool neighbour;   // a crate (a body on a layer that collides) rests at x 3.5
+    bool dropAfter;   // once the walk is over, a crate falls onto the animal from above
+    float restX, nearX, restY;  // x within nearX of restX
+  };
+  const Case cases[] = {
+      {"across the ground", 4.0f, false, false, false, 4.0f, 0.01f, 0.0f},
+      {"off the edge", 12.0f, false, false, false, 12.0f, 0.01f, -3.0f},  // restY: below the ground top
+      {"into a wall", 3.0f, true, false, false, 1.9f, 0.2f, 0.0f},  // back out of it,
+      {"into a crate", 3.0f, false, true, false, 3.0f, 0.1f, 0.0f},
+      {"under a falling crate", 4.0f, false, false, true, 4.0f, 0.01f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::Scene scene;
+    engine::Scene::SetActive(&scene);
+    scene.physics().SetLayerCollision(kAnimals, kAnimals, false);
+    GameObject* ground = scene.CreateObject("ground");
+    ground->transform().SetPosition({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->size = {20, 1, 20};  // its edge is at x 10
+    GameObject* animal = scene.CreateObject("animal");
+    animal->SetLayer(kAnimals);
+    animal->AddComponent<Rigidbody>()->freezeRotation = true;
+    auto* shape = animal->AddComponent<BoxCollider>();
+    shape->size = {0.8f, 0.8f, 0.9f};
+    shape->center = {0, 0.4f, 0};
+    auto crate = [&](Vector3 at) {
+      GameObject* o = scene.CreateObject("crate");
+      o->transform().SetPosition(at);
+      o->AddComponent<BoxCollider>()->size = Vector3(1.0f);
+      return o->AddComponent<Rigidbody>();
+    };
+    if (c.wall) {
+      GameObject* wall = scene.CreateObject("wall");
+      wall->transform().SetPosition({3, 1, 0});
+      wall->AddComponent<BoxCollider>()->size = {1, 2, 4};
+    }
+    Rigidbody* neighbour = c.neighbour ? crate({3.5f, 0.5f, 0}) : nullptr;
+    for (int i = 0; i < 240; ++i) scene.Frame(1.0f / 60.0f);  // four seconds of rest: long enough to doze off
+
+    engine::Transform& t = animal->transform();
+    const Quaternion turn = engine::math::AngleAxis(1.0f, {0, 1, 0});
+    for (int i = 0; i < 600 && t.position().x < c.walkTo; ++i) {
+      const Vector3 p = t.position();
+      t.SetPositionAndRotation({std::min(p.x + 0.025f, c.walkTo), p.y, p.z}, turn * t.rotation());
+      scene.Frame(1.0f / 60.0f);
+    }
+    Rigidbody* dropped = c.dropAfter ? crate({c.walkTo, 3.0f, 0}) : nullptr;
+    for (int i = 0; i < 60; ++i) scene.Frame(1.0f / 60.0f);
+
+    EXPECT_NEAR(t.position().x, c.restX, c.nearX);
+    if (c.restY < 0.0f)
+      EXPECT_LT(t.position().y, c.restY);
+    else
+      EXPECT_NEAR(t.position().y, c.restY, 0.05f);
+    if (neighbour) {
+      EXPECT_GT(neighbour->transform().position().x, 3.75f);  // pushed along by the walk
+    }
+    if (dropped) {
+      EXPECT_NEAR(dropped->transform().position().y, 1.3f, 0.05f);  // landed on the animal
+    }
+    if (c.restY >= 0.0f) {  // queries see the animal where it ended up
+      RaycastHit hit;
+      ASSERT_TRUE(scene.physics().Raycast({{t.position().x, 5, 0}, {0, -1, 0}}, 20.0f, 1u << kAnimals, &hit));
+      EXPECT_EQ(hit.gameObject, animal);
+      EXPECT_NEAR(hit.point.y, 0.8f, 0.05f);
+    }
+    engine::Scene::SetActive(&this->scene());
+  }
+}
+
 TEST_F(Physics, LayersThatDoNotCollidePassThroughButStillStandOnOthers) {
   struct Case {
     bool collide;
