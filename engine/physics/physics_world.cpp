@@ -219,6 +219,37 @@ struct PhysicsWorld::Impl {
 
   std::vector<std::unique_ptr<Col>> cols;
   std::vector<std::unique_ptr<Body>> bodies;
+  // What a query reads of every collider, side by side and in the order of cols: an overlap walks
+  // all of it, and the records themselves are large and scattered. Mirrors the Col fields.
+  struct Slot {
+    const GameObject* object = nullptr;  // its layer and its transform's version share a cache line
+    const Collider* collider = nullptr;
+    Col* col = nullptr;
+    std::uint32_t probeVersion = 0;
+    std::uint32_t layerBit = 0;
+    int layer = -1;
+    Kind kind = Kind::Box;
+    bool trigger = false;
+    Vector3 center{0.0f};
+    Vector3 size{0.0f};
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+  };
+  std::vector<Slot> slots;
+  void Mirror(const Col& c) {
+    Slot& s = slots[c.index];
+    s.object = c.collider->gameObject();
+    s.collider = c.collider;
+    s.col = const_cast<Col*>(&c);
+    s.kind = c.kind;
+    s.trigger = c.key.trigger;
+    s.center = c.probeCenter;
+    s.size = c.key.size;
+    s.probeVersion = c.probeVersion;
+    s.layerBit = c.layerBit;
+    s.layer = c.layer;
+    s.lo = c.lo;
+    s.hi = c.hi;
+  }
   // The fixed solid colliders by their bounds, apart from the bodies: whether a slid body is still
   // carried is a question about them, and a crowd of bodies that never touch one another would
   // otherwise be walked for every answer.
@@ -280,25 +311,27 @@ struct PhysicsWorld::Impl {
     return 1u << layer;
   }
 
+  static Vector3 ShapeSize(Kind kind, const Collider* collider) {
+    switch (kind) {
+      case Kind::Box:
+        return static_cast<const BoxCollider*>(collider)->size;
+      case Kind::Sphere:
+        return Vector3(static_cast<const SphereCollider*>(collider)->radius, 0.0f, 0.0f);
+      case Kind::Capsule: {
+        auto* cap = static_cast<const CapsuleCollider*>(collider);
+        int dir = cap->direction;
+        if (dir < 0 || dir > 2) dir = 1;  // logged when the collider joins
+        return Vector3(cap->radius, cap->height, static_cast<float>(dir));
+      }
+    }
+    return Vector3(0.0f);
+  }
+
   static ShapeKey KeyOf(const Col& c) {
     ShapeKey k;
     k.scale = c.scale;
     k.trigger = c.collider->isTrigger;
-    switch (c.kind) {
-      case Kind::Box:
-        k.size = static_cast<const BoxCollider*>(c.collider)->size;
-        break;
-      case Kind::Sphere:
-        k.size = Vector3(static_cast<const SphereCollider*>(c.collider)->radius, 0.0f, 0.0f);
-        break;
-      case Kind::Capsule: {
-        auto* cap = static_cast<const CapsuleCollider*>(c.collider);
-        int dir = cap->direction;
-        if (dir < 0 || dir > 2) dir = 1;  // logged when the collider joins
-        k.size = Vector3(cap->radius, cap->height, static_cast<float>(dir));
-        break;
-      }
-    }
+    k.size = ShapeSize(c.kind, c.collider);
     return k;
   }
 
@@ -455,6 +488,7 @@ struct PhysicsWorld::Impl {
       RemoveFixed(c);
       AddFixed(c);
     }
+    Mirror(c);
   }
 
   // The query side of one collider: its probe follows what code moved and reshaped.
@@ -471,15 +505,26 @@ struct PhysicsWorld::Impl {
       Reshape(c, key);
     else if (moved)
       PlaceProbe(c, ColliderPose(*c.collider));
+    else
+      return;
+    Mirror(c);
   }
 
-  // What a query needs: the probes on its layers. The simulation catches up at the next step.
+  // Brings the probe of slot s up to date for a query on mask; false when the query cannot see it.
+  bool SyncForQuery(Slot& s, std::uint32_t mask) {
+    const GameObject& go = *s.object;
+    if (go.layer() != s.layer) SyncLayer(*s.col);
+    if (!(s.layerBit & mask)) return false;
+    const Collider& c = *s.collider;
+    if (go.transform().version() != s.probeVersion || c.center != s.center || c.isTrigger != s.trigger ||
+        ShapeSize(s.kind, &c) != s.size)
+      SyncProbe(*s.col);
+    return true;
+  }
+
+  // What a ray cast needs: the probes on its layers. The simulation catches up at the next step.
   void SyncProbes(std::uint32_t mask) {
-    for (auto& cp : cols) {
-      Col& c = *cp;
-      SyncLayer(c);
-      if (c.layerBit & mask) SyncProbe(c);
-    }
+    for (Slot& s : slots) SyncForQuery(s, mask);
   }
 
   // Whether a dynamic body slid by code to `pose` is still carried where it is, so the slide need
@@ -680,6 +725,7 @@ struct PhysicsWorld::Impl {
       for (Col* c : b.cols) {
         PlaceProbe(*c, pose * c->local);
         c->version = c->probeVersion = c->collider->transform().version();
+        Mirror(*c);
       }
     }
   }
@@ -733,12 +779,9 @@ struct PhysicsWorld::Impl {
     const btVector3 lo = ToBt(middle - reach), hi = ToBt(middle + reach);
     // A flat pass over the kept bounds: a few dozen colliders are quicker to scan than a tree is
     // to keep up to date as every animal moves.
-    for (auto& cp : cols) {
-      Col& c = *cp;
-      SyncLayer(c);
-      if (!(c.layerBit & mask)) continue;
-      SyncProbe(c);  // what code moved since the last look, in the same pass
-      if (TestAabbAgainstAabb2(lo, hi, c.lo, c.hi) && Touches(q, c)) out.push_back(c.collider);
+    for (Slot& s : slots) {
+      if (!SyncForQuery(s, mask)) continue;  // what code moved since the last look, in the same pass
+      if (TestAabbAgainstAabb2(lo, hi, s.lo, s.hi) && Touches(q, *s.col)) out.push_back(s.col->collider);
     }
     return static_cast<int>(out.size());
   }
@@ -940,6 +983,8 @@ void PhysicsWorld::AddCollider(Collider* collider) {
   }
   c.index = w.cols.size();
   w.cols.push_back(std::move(rec));
+  w.slots.emplace_back();
+  w.Mirror(c);
 }
 
 void PhysicsWorld::RemoveCollider(Collider* collider) {
@@ -956,8 +1001,10 @@ void PhysicsWorld::RemoveCollider(Collider* collider) {
   w.retired.push_back(std::move(c->shape));
   const std::size_t i = c->index;
   std::swap(w.cols[i], w.cols.back());
+  std::swap(w.slots[i], w.slots.back());
   w.cols[i]->index = i;
   w.cols.pop_back();
+  w.slots.pop_back();
 }
 
 void PhysicsWorld::AddBody(Rigidbody* body) {

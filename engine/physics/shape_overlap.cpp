@@ -53,6 +53,11 @@ bool ShapesTouch(const OrientedBox& a, const OrientedBox& b, float slack) {
     const float d = t.x * r[0][j] + t.y * r[1][j] + t.z * r[2][j];
     if (std::abs(d) > ra + hb[j] + slack) return false;
   }
+  // Boxes that share an axis (upright boxes turned about y, as every animal is) have no edge pair
+  // whose cross product is not already one of the face normals above.
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (absR[i][j] >= 1.0f) return true;
   for (int i = 0; i < 3; ++i) {
     const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
     for (int j = 0; j < 3; ++j) {

@@ -56,8 +56,14 @@ void AnimalMoving::StepTowards(const Vector3& dir) {
   const float dt = engine::Time().delta;
   const Vector3 heading{-dir.x, 0.0f, -dir.z};
   const float blend = dt * _speedRotating > 1.0f ? 1.0f : dt * _speedRotating;
-  t.SetPositionAndRotation(t.position() + dt * _speedMoving * heading,
-                           engine::math::Nlerp(t.rotation(), engine::math::LookRotation(heading), blend));
+  const Vector3 to = t.position() + dt * _speedMoving * heading;
+  const engine::Quaternion turn = engine::math::Nlerp(t.rotation(), engine::math::LookRotation(heading), blend);
+  // An animal at the top of the scene has the same local and world placement: one write marks its
+  // parts stale once instead of twice.
+  if (t.parent())
+    t.SetPositionAndRotation(to, turn);
+  else
+    t.SetLocalPositionAndRotation(to, turn);
 }
 
 void AnimalMoving::CheckCrowding(float& goalX, float& goalZ) {

@@ -31,10 +31,11 @@ struct Random {
   std::mt19937 gen{1234};
   float Range(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(gen); }
   Vector3 Point(float r) { return {Range(-r, r), Range(-r, r), Range(-r, r)}; }
-  OrientedBox Box() {
+  // upright: turned about y only, as the farm's animals and their crowding boxes are.
+  OrientedBox Box(bool upright = false) {
     OrientedBox b;
     b.center = Point(1.5f);
-    glm::quat q(Range(-1, 1), Range(-1, 1), Range(-1, 1), Range(-1, 1));
+    glm::quat q(Range(-1, 1), upright ? 0.0f : Range(-1, 1), Range(-1, 1), upright ? 0.0f : Range(-1, 1));
     b.axes = glm::mat3_cast(glm::normalize(q));
     b.half = {Range(0.05f, 1.0f), Range(0.05f, 1.0f), Range(0.05f, 1.0f)};
     return b;
@@ -84,7 +85,8 @@ TEST(ShapeOverlap, OrientedBoxesAgreeWithEdgeCrossingsAwayFromTheBoundary) {
   Random rnd;
   int touching = 0, apart = 0;
   for (int i = 0; i < 3000; ++i) {
-    OrientedBox a = rnd.Box(), b = rnd.Box();
+    const bool upright = i % 3 == 0;
+    OrientedBox a = rnd.Box(upright), b = rnd.Box(upright);
     OrientedBox smallA = a, smallB = b, bigA = a, bigB = b;
     smallA.half *= 0.98f;
     smallB.half *= 0.98f;
