@@ -118,7 +118,8 @@ bool App::Start(std::string& error) {
   if (engine::SaveLock::Acquire(options_.dataDir / "save.lock", saveLock_, lockError) !=
       engine::SaveLock::Result::kHeld) {
     error = "the save in " + lockError;
-    if (lockError.find("in use") == std::string::npos) error = "cannot lock the save: " + lockError;
+    if (lockError.find("in use") == std::string::npos)
+      error = "cannot use the data folder " + folder + " (" + lockError + "); choose another with --data-dir";
     return false;
   }
   engine::SetLogFile(options_.dataDir / "game.log");

@@ -3,7 +3,8 @@
 //   headless  - fixed 1/60 s frames, nothing drawn (tests, servers, reproducible runs);
 //   offscreen - the same fixed frames, each rendered without a window (pictures on any machine);
 //   windowed  - a resizable SDL window with real frame times, mouse, touch, keys and focus.
-// A script or --frames N bounds a run; a windowed run without them ends when the window closes.
+// A script or --frames N bounds a run; a windowed run without them ends when the window closes or
+// Escape is pressed.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

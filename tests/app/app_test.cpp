@@ -182,7 +182,9 @@ TEST_F(AppRun, RefusesToStartWithoutADisplayOrAWritableDataFolder) {
        {"no display", "--offscreen", "--headless"}},
       {"--headless --data-dir " + (dir_ / "plain-file").string(), "", {(dir_ / "plain-file").string()}},
       {"--headless --data-dir " + (dir_ / "plain-file" / "save").string(), "",
-       {(dir_ / "plain-file" / "save").string()}},
+       {"cannot use the data folder " + (dir_ / "plain-file" / "save").string(), "--data-dir"}},
+      // A folder even root cannot write in.
+      {"--headless --data-dir /proc/self", "", {"cannot use the data folder /proc/self", "--data-dir"}},
   };
   for (const Case& c : cases) {
     RunResult r = Run(c.args, c.prefix);
