@@ -10,8 +10,10 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 #include "app/icon_baker.h"
+#include "app/window_fit.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_manager.h"
 #include "engine/core/screen.h"
@@ -37,8 +39,6 @@ constexpr float kMaxFrameTime = 0.25f;
 // A headless run without --frames or a script still shows that the game starts and runs.
 constexpr int kDefaultHeadlessFrames = 60;
 constexpr int kDefaultOffscreenFrames = 180;
-// A window is never made shorter than this (in points), whatever the screen: the HUD stays legible.
-constexpr int kMinWindowHeight = 320;
 
 std::string NoDisplayMessage() {
   return "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); add --offscreen to "
@@ -58,32 +58,39 @@ bool WindowIsInvisible() {
   return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
-// The first window keeps the asked-for shape but fits the screen's usable area (without task bars and
-// the window's own frame) and sits in its middle; the user may resize it later, not below the minimum.
-void FitFirstWindow(int width, int height) {
+// The room a window has on its display: the usable area (without task bars and docks) less the
+// window's own frame, once there is a window to ask.
+SDL_Rect UsableRoom(SDL_Window* window) {
+  SDL_Rect usable{};
+  const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0) return SDL_Rect{};
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (window && SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
+    usable.x += left;
+    usable.y += top;
+    usable.w -= left + right;
+    usable.h -= top + bottom;
+  }
+  return usable;
+}
+
+// The first window keeps the asked-for shape but fits the screen's usable area and sits in its
+// middle; the user may resize it later, not below the minimum.
+void PlaceFirstWindow(int width, int height) {
   SDL_Window* window = SDL_GL_GetCurrentWindow();
   if (!window) return;
-  const double minScale = std::min(1.0, static_cast<double>(kMinWindowHeight) / height);
-  const int minW = static_cast<int>(std::lround(width * minScale));
-  const int minH = static_cast<int>(std::lround(height * minScale));
-  SDL_SetWindowMinimumSize(window, std::max(1, minW), std::max(1, minH));
-  int display = SDL_GetWindowDisplayIndex(window);
-  SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
-  int top = 0, left = 0, bottom = 0, right = 0;
-  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
-  const int availW = std::max(1, usable.w - left - right);
-  const int availH = std::max(1, usable.h - top - bottom);
-  const double fit = std::min({1.0, static_cast<double>(availW) / width, static_cast<double>(availH) / height});
-  const double scale = std::max(minScale, fit);
-  const int w = static_cast<int>(std::lround(width * scale));
-  const int h = static_cast<int>(std::lround(height * scale));
-  SDL_SetWindowSize(window, w, h);
-  SDL_SetWindowPosition(window, usable.x + left + std::max(0, (availW - w) / 2),
-                        usable.y + top + std::max(0, (availH - h) / 2));
-  if (w != width || h != height) {
-    engine::LogInfo("app", "window " + std::to_string(w) + "x" + std::to_string(h) + " to fit a " +
-                               std::to_string(usable.w) + "x" + std::to_string(usable.h) + " screen");
+  const SDL_Rect room = UsableRoom(window);
+  const WindowFit fit = FitWindow(width, height, room.w, room.h);
+  SDL_SetWindowMinimumSize(window, fit.minWidth, fit.minHeight);
+  if (room.w <= 0 || room.h <= 0) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  if (w != fit.width || h != fit.height) SDL_SetWindowSize(window, fit.width, fit.height);
+  SDL_SetWindowPosition(window, room.x + std::max(0, (room.w - fit.width) / 2),
+                        room.y + std::max(0, (room.h - fit.height) / 2));
+  if (fit.width != width || fit.height != height) {
+    engine::LogInfo("app", "window " + std::to_string(fit.width) + "x" + std::to_string(fit.height) +
+                               " to fit the screen's " + std::to_string(room.w) + "x" + std::to_string(room.h));
   }
 }
 
@@ -153,6 +160,15 @@ bool App::Start(std::string& error) {
     device.width = options_.width;
     device.height = options_.height;
     device.offscreen = options_.offscreen;
+    if (!options_.offscreen && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      // Held until the end, so the window is made at a size the screen has room for (the frame is
+      // taken off once the window exists).
+      videoHeld_ = true;
+      const SDL_Rect room = UsableRoom(nullptr);
+      const WindowFit fit = FitWindow(options_.width, options_.height, room.w, room.h);
+      device.width = fit.width;
+      device.height = fit.height;
+    }
     device_ = engine::render::RenderDevice::Create(device);
     if (!device_) {
       error = !options_.offscreen && !HasDisplayVariable()
@@ -166,7 +182,7 @@ bool App::Start(std::string& error) {
         error = NoDisplayMessage();
         return false;
       }
-      FitFirstWindow(options_.width, options_.height);
+      PlaceFirstWindow(options_.width, options_.height);
     }
     glm::ivec2 size = device_->DrawableSize();
     engine::Screen::SetSize(size.x, size.y);
@@ -402,6 +418,7 @@ bool App::Finish(bool started) {
   // The pictures die with the device's textures.
   engine::IconRegistry::Clear();
   device_.reset();
+  if (std::exchange(videoHeld_, false)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   engine::SetActivePrefs(nullptr);
   store_.reset();
   engine::SetLogFile({});

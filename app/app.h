@@ -80,7 +80,8 @@ class App final : public ScriptTarget {
   std::vector<engine::Key> keysToRelease_;
   std::int64_t framesRun_ = 0;
   bool quit_ = false;
-  bool failed_ = false;  // a screenshot could not be written
+  bool failed_ = false;     // a screenshot could not be written
+  bool videoHeld_ = false;  // SDL video started by the app itself, to measure the screen
   bool hasFocus_ = true;
 };
 
