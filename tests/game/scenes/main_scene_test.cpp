@@ -144,7 +144,8 @@ TEST_F(MainSceneTest, TheFarmComesBackAfterARestart) {
   ASSERT_TRUE(game::HatchFirstRipeEgg(*engine::SceneManager::Active()));
   engine::SceneManager::Frame(1.0f / 60.0f);
   ASSERT_TRUE(game::HatchFirstRipeEgg(*engine::SceneManager::Active()));
-  constexpr float kStep = 0.25f;
+  // Long frames: the farm's logic and timers see twenty minutes, physics drops its backlog.
+  constexpr float kStep = 1.0f;
   for (int i = 0; i < static_cast<int>(20 * 60 / kStep); ++i) {
     engine::SceneManager::Frame(kStep);
     engine::WallClock::Advance(kStep);
