@@ -33,4 +33,17 @@ class StatMultiplier : public engine::Component {
   void IncreaseOwnValue(float amount) { StatMultiplier::IncreaseBy(amount, GetTypeName()); }
 };
 
+// The whole part of a multiplier as a count or an index in [lo, hi], for the systems that read
+// `(int)Multiplier`, truncated toward zero. A value built up from float steps can fall a hair short
+// of the whole number it means (1 + 0.1 twenty times is 2.9999998, not 3), so a value within a
+// ten-thousandth (relative) of the next whole number away from zero counts as that number. The value comes from the store,
+// which a damaged or hand-edited save can fill with anything: NaN reads as 0 and anything outside
+// [lo, hi] is clamped, with `clamped` set so the caller can log it. No value reaches an undefined
+// float-to-int conversion.
+struct WholeValue {
+  int value = 0;
+  bool clamped = false;
+};
+WholeValue WholeMultiplier(float value, int lo, int hi);
+
 }  // namespace game

@@ -1,9 +1,11 @@
 #include "game/farm/animal_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/prefab.h"
@@ -437,45 +439,79 @@ std::shared_ptr<AnimalData> AnimalManager::MergeAnimals(const AnimalData& firstA
 }
 
 namespace {
-// The multiplier comes from the store, which a damaged or hand-edited save can fill with anything:
-// converting a value past the int range (or NaN) is undefined, so it is clamped (NaN counts as no
-// bonus) with a log line instead.
-int WholeBonus(float multiplier) {
-  constexpr float kLimit = 1e6f;
-  if (std::isfinite(multiplier) && std::fabs(multiplier) <= kLimit) return static_cast<int>(multiplier);
-  engine::LogError("farm", "rare multiplier " + std::to_string(multiplier) + " is out of range; clamped");
-  if (std::isnan(multiplier)) return 0;
-  return multiplier > 0 ? static_cast<int>(kLimit) : -static_cast<int>(kLimit);
+// The rarity a draw r in [0, sum) falls on: bands inclusive at both ends, the first match wins,
+// Usual when none does.
+int RarityOfDraw(const std::array<std::int64_t, 3>& weights, std::int64_t r) {
+  std::int64_t total = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (total <= r && r <= total + weights[static_cast<std::size_t>(i)]) return i;
+    total += weights[static_cast<std::size_t>(i)];
+  }
+  return 0;
 }
 }  // namespace
 
-int AnimalManager::GetEggRare() const {
+float AnimalManager::RareMultiplierValue() const {
+  const auto* rareMultiplier = gameObject()->GetComponent<RareMultiplier>();
+  return rareMultiplier ? rareMultiplier->Multiplier() : 0.0f;
+}
+
+bool AnimalManager::EggRareWeights(float rareMultiplier, std::array<std::int64_t, 3>& weights) const {
   const GameProperties* properties = Properties();
   if (!properties) {
     engine::LogError("farm", "no rarity table; the egg is Usual");
-    return 0;
+    return false;
   }
-  const auto* rareMultiplier = gameObject()->GetComponent<RareMultiplier>();
-  const int m = rareMultiplier ? WholeBonus(rareMultiplier->Multiplier()) : 0;
-  const std::int64_t weights[3] = {properties->GetType(0).SpawnChance, properties->GetType(1).SpawnChance + m,
-                                   properties->GetType(2).SpawnChance + m};
+  // The multiplier comes from the store, which a damaged or hand-edited save can fill with anything.
+  constexpr int kLimit = 1000000;
+  const WholeValue bonus = WholeMultiplier(rareMultiplier, -kLimit, kLimit);
+  if (bonus.clamped)
+    engine::LogError("farm", "rare multiplier " + std::to_string(rareMultiplier) + " is out of range; clamped");
+  const std::int64_t m = bonus.value;
+  weights = {properties->GetType(0).SpawnChance, properties->GetType(1).SpawnChance + m,
+             properties->GetType(2).SpawnChance + m};
   const std::int64_t sum = weights[0] + weights[1] + weights[2];
   if (sum <= 0) {
     engine::LogError("farm", "egg weights sum to " + std::to_string(sum) + "; the egg is Usual");
-    return 0;
+    return false;
   }
+  return true;
+}
+
+int AnimalManager::GetEggRare() const {
+  std::array<std::int64_t, 3> weights{};
+  if (!EggRareWeights(RareMultiplierValue(), weights)) return 0;
+  const std::int64_t sum = weights[0] + weights[1] + weights[2];
   // A fresh generator per roll, seeded from entropy (or from --seed, so runs replay), never from a
   // clock: two eggs laid in the same millisecond still roll independently.
   engine::SystemRandom generator;
   const std::int64_t b = generator.Next(0, std::numeric_limits<int>::max());
-  const std::int64_t r = b % sum;
-  std::int64_t total = 0;
-  for (int i = 0; i < 3; ++i) {
-    if (total <= r && r <= total + weights[i]) return i;
-    total += weights[i];
-  }
-  return 0;
+  return RarityOfDraw(weights, b % sum);
 }
 
+std::array<double, 3> AnimalManager::GetEggRareChances() const { return GetEggRareChances(RareMultiplierValue()); }
+
+std::array<double, 3> AnimalManager::GetEggRareChances(float rareMultiplier) const {
+  std::array<std::int64_t, 3> weights{};
+  if (!EggRareWeights(rareMultiplier, weights)) return {1.0, 0.0, 0.0};
+  const std::int64_t sum = weights[0] + weights[1] + weights[2];
+  // RarityOfDraw only changes where a band starts or ends, so it is constant between those points:
+  // asking it once per stretch counts every draw in [0, sum) without visiting them one by one.
+  std::vector<std::int64_t> cuts = {0, sum};
+  std::int64_t total = 0;
+  for (std::int64_t w : weights) {
+    cuts.push_back(total);
+    cuts.push_back(total + w + 1);
+    total += w;
+  }
+  for (auto& c : cuts) c = std::clamp<std::int64_t>(c, 0, sum);
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  std::array<double, 3> chances{};
+  for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+    chances[static_cast<std::size_t>(RarityOfDraw(weights, cuts[i]))] += static_cast<double>(cuts[i + 1] - cuts[i]);
+  for (double& c : chances) c /= static_cast<double>(sum);
+  return chances;
+}
 
 }  // namespace game

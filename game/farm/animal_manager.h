@@ -9,6 +9,7 @@
 // The same object carries the farm save (AnimalSaveSystem) and the rarity upgrade multiplier
 // (RareMultiplier); without a save component the farm runs but nothing persists.
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
@@ -105,6 +106,11 @@ class AnimalManager : public engine::Component {
   // part of the RareMultiplier on this object. Bands are inclusive at both ends and the first match
   // wins, so Usual takes one value more than its weight and Legendary one less.
   int GetEggRare() const;
+  // The odds GetEggRare rolls with, as fractions of Usual, Rare and Legendary summing to 1: with
+  // the RareMultiplier on this object, or with a given multiplier value (the next upgrade's). Worked
+  // out from the same weights and bands as the roll.
+  std::array<double, 3> GetEggRareChances() const;
+  std::array<double, 3> GetEggRareChances(float rareMultiplier) const;
 
   // Writes the whole farm (animals, positions, eggs and the time) in one step; nothing before the
   // tutorial is completed or without a save component.
@@ -116,6 +122,9 @@ class AnimalManager : public engine::Component {
 
  private:
   const GameProperties* Properties() const;
+  float RareMultiplierValue() const;
+  // The three band weights for a multiplier value; false (logged) when no egg can be rolled from them.
+  bool EggRareWeights(float rareMultiplier, std::array<std::int64_t, 3>& weights) const;
   AnimalSaveSystem* SaveSystem() const;
   void ApplyHighlight() const;
   void UpdateCount() const;

@@ -301,6 +301,39 @@ TEST_F(EggRareTest, SeededRunsReplayAndBackToBackRollsDiffer) {
   EXPECT_GT(std::count(first.begin(), first.end(), 2), 0);
 }
 
+// The odds the upgrade window shows are worked out from the roll's own weights and bands: seeded
+// rolls land on them, and asking for another multiplier value gives what that value would roll.
+TEST_F(EggRareTest, TheOddsShownAreTheOddsRolled) {
+  struct Case {
+    int w0, w1, w2;
+    float multiplier;
+    std::array<double, 3> odds;
+  };
+  float summed = 0.0f;  // ten steps of 0.1 fall a hair short of 1 in float
+  for (int i = 0; i < 10; ++i) summed += 0.1f;
+  const Case cases[] = {{70, 25, 5, 0.0f, {0.71, 0.25, 0.04}},
+                        {70, 25, 5, 1.0f, {71.0 / 102, 26.0 / 102, 5.0 / 102}},
+                        {70, 25, 5, summed, {71.0 / 102, 26.0 / 102, 5.0 / 102}},
+                        {1, 0, 0, 2.9f, {0.4, 0.4, 0.2}},
+                        {0, 0, 1, 0.0f, {1.0, 0.0, 0.0}},
+                        {10, 10, 10, -5.0f, {0.55, 0.25, 0.20}}};
+  auto* multiplier = manager->gameObject()->AddComponent<RareMultiplier>();
+  for (const Case& c : cases) {
+    SetWeights(c.w0, c.w1, c.w2);
+    multiplier->multiplier = 0.0f;
+    const auto predicted = manager->GetEggRareChances(c.multiplier);
+    multiplier->multiplier = c.multiplier;
+    const auto current = manager->GetEggRareChances();
+    const int n = 10000;
+    const auto counts = Roll(n);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_NEAR(current[i], c.odds[i], 1e-12) << c.w0 << "/" << c.w1 << "/" << c.w2 << " +" << c.multiplier;
+      EXPECT_EQ(predicted[i], current[i]);
+      EXPECT_NEAR(counts[i], c.odds[i] * n, 0.02 * n) << c.w0 << "/" << c.w1 << "/" << c.w2 << " rarity " << i;
+    }
+  }
+}
+
 TEST_F(EggRareTest, NoTableOrNoWeightRollsUsualWithALogLine) {
   EXPECT_EQ(manager->GetEggRare(), 0);
   SetWeights(0, 0, 0);
