@@ -17,8 +17,10 @@
 #include "game/economy/currency_system.h"
 #include "game/economy/environment_multiplier.h"
 #include "game/economy/income_multiplier.h"
+#include "game/economy/nest_manager.h"
 #include "game/economy/nest_multiplier.h"
 #include "game/economy/rare_multiplier.h"
+#include "game/economy/upgrade_manager.h"
 #include "game/eggs/egg_object.h"
 #include "game/eggs/egg_templates.h"
 #include "game/farm/animal_manager.h"
@@ -28,6 +30,7 @@
 #include "game/farm/nest_object.h"
 #include "game/scenes/layers.h"
 #include "game/scenes/model_pieces.h"
+#include "game/scenes/upgrade_builder.h"
 #include "game/services/hearts_pool.h"
 #include "game/services/movement_system.h"
 #include "game/services/parallel_action_system.h"
@@ -203,12 +206,35 @@ void AddServices(engine::Scene& scene) {
   textPool->Prefab = &FloatingText();
 }
 
-void AddMultipliers(engine::Scene& scene) {
-  // Start values are the new game's; each loads its stored value when it is created.
+// A multiplier's new-game value from the tuning's "multipliers" section, or `fallback` (logged).
+float MultiplierStart(const char* typeName, float fallback) {
+  const nlohmann::json& tuning = ContentLoader::Tuning();
+  const auto section = tuning.find("multipliers");
+  if (section != tuning.end() && section->is_object()) {
+    const auto value = section->find(typeName);
+    if (value != section->end() && value->is_number() && std::isfinite(value->get<double>()) &&
+        std::fabs(value->get<double>()) <= 1e6)
+      return value->get<float>();
+  }
+  engine::LogWarning("economy", std::string("tuning multipliers.") + typeName + " is missing or not a number; " +
+                                    std::to_string(fallback) + " kept");
+  return fallback;
+}
+
+void AddMultipliers(engine::Scene& scene, const FarmSetup& setup, Farm& farm) {
+  // Start values are the new game's, set before creation: each loads its stored value then.
+  engine::Scene::Batch batch(scene);
   GameObject* multipliers = scene.CreateObject("Multipliers");
-  multipliers->AddComponent<NestMultiplier>();
-  multipliers->AddComponent<EnvironmentMultiplier>();
-  multipliers->AddComponent<IncomeMultiplier>();
+  // The open nests of a new farm are what the nest multiplier starts from, whatever the tuning says.
+  const float nests = MultiplierStart("NestMultiplier", static_cast<float>(setup.openNests));
+  if (nests != static_cast<float>(setup.openNests))
+    engine::LogWarning("economy", "tuning multipliers.NestMultiplier differs from the farm's open nests; " +
+                                      std::to_string(setup.openNests) + " used");
+  multipliers->AddComponent<NestMultiplier>()->multiplier = static_cast<float>(setup.openNests);
+  multipliers->AddComponent<EnvironmentMultiplier>()->multiplier = MultiplierStart("EnvironmentMultiplier", 0.0f);
+  multipliers->AddComponent<IncomeMultiplier>()->multiplier = MultiplierStart("IncomeMultiplier", 1.0f);
+  multipliers->AddComponent<NestManager>();
+  farm.multipliers = multipliers;
 }
 
 }  // namespace
@@ -244,7 +270,7 @@ Farm BuildFarm(engine::Scene& scene, const FarmSetup& setup) {
   InstallFarmBehaviour(*catalogue, tuning);
 
   AddServices(scene);
-  AddMultipliers(scene);
+  AddMultipliers(scene, setup, farm);
   AddGround(scene, farm);
   AddFence(scene);
 
@@ -260,6 +286,9 @@ Farm BuildFarm(engine::Scene& scene, const FarmSetup& setup) {
   }
 
   AddNests(scene, setup, farm);
+  // Every nest, in the order the nest upgrade opens them.
+  if (auto* nestManager = farm.multipliers->GetComponent<NestManager>())
+    for (NestObject* nest : farm.nests) nestManager->_nests.emplace_back(&nest->transform());
   AddTutorialEggs(scene, setup, farm);
 
   engine::Scene::Batch batch(scene);
@@ -267,7 +296,9 @@ Farm BuildFarm(engine::Scene& scene, const FarmSetup& setup) {
   farm.save = managerObject->AddComponent<AnimalSaveSystem>();
   farm.save->SetStorage(farm.storage);
   farm.save->SetProperties(properties);
-  managerObject->AddComponent<RareMultiplier>();
+  // Zero, not the constructed 1: the whole part is added to the rare weights, so only a start of 0
+  // rolls the rarity table's own odds.
+  managerObject->AddComponent<RareMultiplier>()->multiplier = MultiplierStart("RareMultiplier", 0.0f);
   farm.manager = managerObject->AddComponent<AnimalManager>();
   farm.manager->SetMaxAnimals(setup.maxAnimals);
   farm.manager->SetCurrencySystem(farm.currency);
@@ -276,6 +307,17 @@ Farm BuildFarm(engine::Scene& scene, const FarmSetup& setup) {
   farm.manager->SetFarmRestrictions(farm.restrictions);
   farm.manager->SetNests(farm.nests);
   farm.manager->SetEggObjectPrefabs({&EggTemplate(0), &EggTemplate(1), &EggTemplate(2)});
+
+  if (setup.hud) {
+    UpgradeWindowSetup upgrades;
+    upgrades.upgrades = UpgradesFromTuning(ContentLoader::Tuning());
+    farm.multipliers->GetComponents(upgrades.multipliers);
+    upgrades.multipliers.push_back(managerObject->GetComponent<RareMultiplier>());
+    upgrades.currency = farm.currency;
+    upgrades.animals = farm.manager;
+    upgrades.properties = properties;
+    farm.upgrades = BuildUpgradeWindow(scene, upgrades);
+  }
   return farm;
 }
 

@@ -26,6 +26,7 @@ class FarmRestrictions;
 class GameProperties;
 class GlobalUI;
 class NestObject;
+class UpgradeManager;
 
 // The fenced rectangle on the ground plane (x and z), centred on the origin.
 inline constexpr float kFarmHalfWidth = 4.0f;
@@ -57,6 +58,10 @@ struct Farm {
   std::vector<EggObject*> tutorialEggs;
   CurrencySystem* currency = nullptr;
   GlobalUI* hud = nullptr;
+  // The stat multipliers (and the nest manager following NestMultiplier); the rarity multiplier
+  // sits on the manager's object.
+  engine::GameObject* multipliers = nullptr;
+  UpgradeManager* upgrades = nullptr;  // with the HUD only
 };
 
 Farm BuildFarm(engine::Scene& scene, const FarmSetup& setup = FarmSetup::FromTuning());

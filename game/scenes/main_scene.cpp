@@ -33,6 +33,7 @@
 #include "game/scenes/layers.h"
 #include "game/scenes/model_pieces.h"
 #include "game/scenes/sale_builder.h"
+#include "game/scenes/scenery_builder.h"
 #include "game/ui/global_ui.h"
 #include "game/ui/hud_builder.h"
 
@@ -80,22 +81,6 @@ void AddLight(MainSceneBuild& b) {
   light->groundColor = Color(0.45f, 0.42f, 0.33f);
 }
 
-void AddScenery(MainSceneBuild& b) {
-  // Round trees outside the fence frame the farm.
-  const Vector3 spots[] = {{-5.6f, 0, 4.2f}, {5.5f, 0, 2.0f}, {-5.4f, 0, -1.5f}, {5.8f, 0, -4.5f},
-                           {-2.0f, 0, 7.0f}, {3.0f, 0, 7.5f}};
-  int i = 0;
-  for (const Vector3& p : spots) {
-    GameObject* tree = b.scene.CreateObject("Tree " + std::to_string(i++));
-    tree->transform().SetPosition(p);
-    auto* r = AddRenderer(*tree, {Color::FromHex(0x9A6B43), Color::FromHex(0x4FA95A)});
-    AddPiece(*r, Primitive::Cylinder, {0, 0.5f, 0}, {0.3f, 0.5f, 0.3f});
-    AddPiece(*r, Primitive::Sphere, {0, 1.45f, 0}, {1.5f, 1.35f, 1.5f}, 1, Vector3(0.0f), true);
-    AddPiece(*r, Primitive::Sphere, {0.35f, 2.05f, 0.1f}, {0.9f, 0.85f, 0.9f}, 1, Vector3(0.0f), true);
-    AddShadow(*tree, 0.9f, 0.4f);
-  }
-}
-
 }  // namespace
 
 void BuildMainScene(engine::Scene& scene) {
@@ -108,7 +93,7 @@ void BuildMainScene(engine::Scene& scene) {
   AddCamera(build);
   AddLight(build);
   build.farm = BuildFarm(scene);
-  AddScenery(build);
+  AddScenery(scene, build.farm);
   AddSale(scene);
   if (build.farm.hud) build.hud = build.farm.hud->gameObject();
 }

@@ -119,6 +119,7 @@ class Builder {
   void BuildBabyPanel(Transform* root);
   void BuildNewAnimalPanel(Transform* root);
   void BuildInfoPanel(Transform* root);
+  void BuildUpgradeWindow(Transform* root);
   void BuildFader(Transform* root);
   PartPanel* BuildPartLine(const char* name, Transform* parent, float top, const char* part);
 
@@ -363,6 +364,14 @@ void Builder::BuildInfoPanel(Transform* root) {
   w_._animalInfoPanel = panel;
 }
 
+void Builder::BuildUpgradeWindow(Transform* root) {
+  // Empty and hidden: the upgrade system fills it and opens it from the upgrade button. Here so it
+  // draws over the farm's panels and under the fader.
+  auto* rt = scene_.CreateObject("UpgradeWindow", root)->AddComponent<RectTransform>();
+  rt->Stretch();
+  rt->gameObject()->SetActive(false);
+}
+
 void Builder::BuildFader(Transform* root) {
   // Last, so it draws over every panel and takes every press while it is shown: nothing under it
   // can start a second fade halfway through one. Hidden until a fade shows it.
@@ -389,6 +398,7 @@ GlobalUI* Builder::Build() {
   BuildSpawnPanel(root);
   BuildBabyPanel(root);
   BuildNewAnimalPanel(root);
+  BuildUpgradeWindow(root);
   BuildFader(root);
 
   auto* ui = hud->AddComponent<GlobalUI>();
