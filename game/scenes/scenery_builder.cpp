@@ -59,6 +59,8 @@ GameObject* FlowerBed(engine::Scene& scene, const std::string& name, Vector3 fro
 GameObject* Pond(engine::Scene& scene, Vector3 at) {
   GameObject* pond = scene.CreateObject("Pond");
   pond->transform().SetPosition(at);
+  // Close to the camera, so smaller than it looks in the numbers below.
+  pond->transform().SetLocalScale(Vector3(0.72f));
   auto* r = AddRenderer(*pond, {Color::FromHex(0x3E9BE0), Color::FromHex(0x9C9A92), Color::FromHex(0x5DBB4F)});
   AddPiece(*r, Primitive::Cylinder, {0, 0.02f, 0}, {3.2f, 0.02f, 2.2f}, 0, Vector3(0.0f), true);
   constexpr int kStones = 14;
@@ -72,27 +74,24 @@ GameObject* Pond(engine::Scene& scene, Vector3 at) {
   return pond;
 }
 
-// White pickets around the meadow, a little outside the farm's own fence.
+// White pickets along both long sides, between the flower beds and the trees. They stop short of
+// the sale places and leave the buyers' road and paths free.
 GameObject* PicketFence(engine::Scene& scene) {
   GameObject* fence = scene.CreateObject("PicketFence");
   auto* r = AddRenderer(*fence, {Color::FromHex(0xF4F1EA)});
-  const float w = kFarmHalfWidth + 2.6f, d = kFarmHalfDepth + 2.6f;
-  auto side = [&](Vector3 from, Vector3 to) {
+  const float x = kFarmHalfWidth + 1.0f;
+  for (float side : {-x, x}) {
+    const Vector3 from(side, 0, -kFarmHalfDepth + 0.2f), to(side, 0, kFarmHalfDepth - 0.6f);
     const float length = engine::math::Distance(from, to);
     const int pickets = static_cast<int>(std::round(length / 0.5f));
-    for (int i = 0; i < pickets; ++i) {
+    for (int i = 0; i <= pickets; ++i) {
       const Vector3 p = glm::mix(from, to, static_cast<float>(i) / static_cast<float>(pickets));
-      AddPiece(*r, Primitive::Box, p + Vector3(0, 0.3f, 0), {0.12f, 0.6f, 0.06f}, 0,
-               Vector3(0, std::abs(from.x - to.x) > 0.01f ? 0.0f : 90.0f, 0));
+      AddPiece(*r, Primitive::Box, p + Vector3(0, 0.3f, 0), {0.06f, 0.6f, 0.12f});
+      AddPiece(*r, Primitive::Box, p + Vector3(0, 0.62f, 0), {0.06f, 0.09f, 0.09f}, 0, {45.0f, 0, 0});
     }
-    const Vector3 mid = (from + to) * 0.5f;
-    const float yaw = std::abs(from.x - to.x) > 0.01f ? 0.0f : 90.0f;
-    AddPiece(*r, Primitive::Box, mid + Vector3(0, 0.4f, 0), {length, 0.07f, 0.04f}, 0, {0, yaw, 0});
-  };
-  side({-w, 0, -d}, {w, 0, -d});
-  side({w, 0, -d}, {w, 0, d});
-  side({w, 0, d}, {-w, 0, d});
-  side({-w, 0, d}, {-w, 0, -d});
+    for (float h : {0.2f, 0.45f})
+      AddPiece(*r, Primitive::Box, (from + to) * 0.5f + Vector3(0, h, 0), {0.04f, 0.07f, length});
+  }
   return fence;
 }
 
@@ -117,19 +116,20 @@ void AddScenery(engine::Scene& scene, const Farm& farm) {
                         FlowerBed(scene, "FlowersNear", {-x + 0.8f, 0, -z}, {x - 0.8f, 0, -z})};
   for (GameObject* bed : beds)
     for (EnvPack* pack : {&blooming, &grown}) pack->ObjectsToOn.emplace_back(bed);
-  const Vector3 pines[] = {{-5.9f, 0, 1.4f}, {6.0f, 0, -1.2f}, {-6.0f, 0, -4.2f}, {0.6f, 0, 7.6f}};
+  // Clear of the sale places along the far fence and of the buyers' road round the farm.
+  const Vector3 pines[] = {{-5.9f, 0, 1.4f}, {6.0f, 0, -1.2f}, {-6.0f, 0, -4.2f}, {1.8f, 0, 10.6f}};
   i = 0;
   for (const Vector3& p : pines) {
     GameObject* pine = Pine(scene, "YoungPine " + std::to_string(i++), p, 1.0f);
     blooming.ObjectsToOn.emplace_back(pine);
   }
 
-  // Stage 2: the pines have grown, a pond in the far corner, a picket fence around it all.
-  grown.ObjectsToOn.emplace_back(Pond(scene, {-4.3f, 0, 8.6f}));
+  // Stage 2: the pines have grown, a pond by the near corner, pickets along the sides.
+  grown.ObjectsToOn.emplace_back(Pond(scene, {-3.5f, 0, -6.6f}));
   grown.ObjectsToOn.emplace_back(PicketFence(scene));
   i = 0;
   for (const Vector3& p : pines) grown.ObjectsToOn.emplace_back(Pine(scene, "Pine " + std::to_string(i++), p, 1.5f));
-  const Vector3 more[] = {{6.1f, 0, 5.6f}, {-6.1f, 0, 6.6f}, {5.2f, 0, 8.9f}};
+  const Vector3 more[] = {{5.9f, 0, 4.0f}, {4.3f, 0, -6.9f}};
   i = 0;
   for (const Vector3& p : more) grown.ObjectsToOn.emplace_back(RoundTree(scene, "OldTree " + std::to_string(i++), p));
 
