@@ -1,6 +1,8 @@
 // Cost of one committed set on a file store (WAL, synchronous=NORMAL), as the game pays it on
-// every purchase or hatch. Reports the median and 99th percentile latency of single sets; the
-// budget is a p99 under 1000 us.
+// every purchase or hatch. Reports the median, 99th and 99.9th percentile latency of single sets.
+// Budget: p99.9 under 1000 us, a set that never costs the game a frame. The WAL's copy into the
+// main file runs on the store's own thread; before it did, about one set in 1,000 paid for it on
+// the caller's thread (7-26 ms). Run with --benchmark_min_time=2 or more for a steady p99.9.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -15,7 +17,7 @@
 
 namespace {
 
-constexpr double kBudgetP99Us = 1000.0;
+constexpr double kBudgetP999Us = 1000.0;
 
 class TempStore {
  public:
@@ -60,13 +62,12 @@ void MeasureSets(benchmark::State& state, Set set) {
     const auto index = static_cast<std::size_t>(p * static_cast<double>(latencies_us.size() - 1));
     return latencies_us[index];
   };
-  const double p99 = percentile(0.99);
+  const double p999 = percentile(0.999);
   state.counters["p50_us"] = percentile(0.50);
-  state.counters["p99_us"] = p99;
-  // The rare set that triggers SQLite's automatic WAL checkpoint lies beyond p99; show it too.
-  state.counters["p999_us"] = percentile(0.999);
+  state.counters["p99_us"] = percentile(0.99);
+  state.counters["p999_us"] = p999;
   state.counters["max_us"] = latencies_us.back();
-  state.counters["p99_within_budget"] = p99 < kBudgetP99Us ? 1 : 0;
+  state.counters["p999_within_budget"] = p999 < kBudgetP999Us ? 1 : 0;
 }
 
 void BM_StoreSetInt(benchmark::State& state) {

@@ -12,10 +12,13 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <condition_variable>
 #include <exception>
 #include <map>
 #include <set>
+#include <mutex>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "engine/log/assert.h"
@@ -348,10 +351,81 @@ std::string FormatUtc(std::chrono::system_clock::time_point t, const char* forma
   return std::string(buffer, size);
 }
 
+// Copies the WAL into the main file on a thread of its own, over a connection of its own, when
+// asked. A passive checkpoint takes no lock a writer waits for, so the game's sets go on meanwhile;
+// SQLite keeps the file whole if the process dies in the middle of one.
+class Store::Checkpointer {
+ public:
+  explicit Checkpointer(std::filesystem::path file) : file_(std::move(file)), thread_([this] { Run(); }) {}
+  ~Checkpointer() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  Checkpointer(const Checkpointer&) = delete;
+  Checkpointer& operator=(const Checkpointer&) = delete;
+
+  // Cheap enough for every commit: no allocation, and a wake-up only when none is pending.
+  void Request() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (requested_) {
+        return;
+      }
+      requested_ = true;
+    }
+    wake_.notify_one();
+  }
+
+ private:
+  void Run() {
+    sqlite3* db = nullptr;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [this] { return requested_ || stopping_; });
+        if (stopping_) {
+          break;
+        }
+        requested_ = false;
+      }
+      if (db == nullptr &&
+          sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        db = nullptr;
+        continue;  // the next request tries again; the WAL only grows meanwhile
+      }
+      // A failure (a busy lock, a full disk) leaves the WAL as it is; the next request retries and
+      // the checkpoint at focus loss reports it.
+      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+    sqlite3_close_v2(db);
+  }
+
+  std::filesystem::path file_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool requested_ = false;
+  bool stopping_ = false;
+  std::thread thread_;  // last: it starts once everything above is ready
+};
+
 Store::Store(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
+
+int Store::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
+  auto* store = static_cast<Store*>(self);
+  if (pages >= store->checkpoint_pages_ && store->checkpointer_) {
+    store->checkpointer_->Request();
+  }
+  return SQLITE_OK;
+}
 
 Store::~Store() {
   ENGINE_ASSERT(transaction_depth_ == 0, "Store destroyed while a Transaction on it is alive");
+  checkpointer_.reset();  // before the connection closes, so the last close can fold the WAL
   for (sqlite3_stmt*& statement : statements_) {
     sqlite3_finalize(statement);
     statement = nullptr;
@@ -504,6 +578,10 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, const UtcC
       return attempt;
     }
     store->file_inode_ = InodeOf(file);
+    // SQLite's own checkpoint would run inside whichever set crosses its threshold, on the game's
+    // thread, for milliseconds: a dropped frame. Replacing its hook turns it off.
+    sqlite3_wal_hook(db, &Store::OnWalCommit, store.get());
+    store->checkpointer_ = std::make_unique<Checkpointer>(file);
     attempt.store = std::move(store);
     return attempt;
   };

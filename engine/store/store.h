@@ -76,8 +76,13 @@ class Store {
 
   [[nodiscard]] Transaction BeginTransaction();
 
-  // Moves what the WAL holds into the main file (the app calls it on focus lost and on quit).
+  // Moves what the WAL holds into the main file and empties it (the app calls it on focus lost and
+  // on quit). Between those, a thread of the store's own copies the WAL into the file whenever it
+  // holds CheckpointPages() pages, so no set on the game's thread pays for that copy.
   void Checkpoint();
+  int CheckpointPages() const { return checkpoint_pages_; }
+  // How full the WAL gets before the background copy starts (at least 1).
+  void SetCheckpointPages(int pages) { checkpoint_pages_ = pages < 1 ? 1 : pages; }
 
   // The whole store: {"<key>": {"kind": "int"|"float"|"string", "value": ...}, ...}, keys sorted.
   // Keys and texts that are not UTF-8 appear escaped (EscapeInvalidUtf8); ints as stored.
@@ -120,7 +125,11 @@ class Store {
     kOpCount
   };
 
+  class Checkpointer;
+
   Store(sqlite3* db, std::filesystem::path file);
+  // Called by SQLite after every commit with the number of pages in the WAL.
+  static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
   // Sets up pragmas, tables and statements; returns false with the failing SQLite code if the
   // database cannot be used.
   bool Prepare(int& code, std::string& error);
@@ -152,6 +161,9 @@ class Store {
   int transaction_depth_ = 0;
   bool transaction_open_ = false;    // BEGIN succeeded for the current outermost scope
   bool transaction_doomed_ = false;  // an inner scope failed: the outermost rolls back
+
+  std::unique_ptr<Checkpointer> checkpointer_;  // file stores only
+  int checkpoint_pages_ = 1000;                 // SQLite's own default threshold, ~4 MB of WAL
 
   std::optional<std::string> save_problem_;
   mutable std::bitset<256> logged_failures_;  // primary codes logged since saving last worked

@@ -665,6 +665,19 @@ TEST_F(StoreFullDiskTest, AFullDiskAtStartCannotSave) {
   disk_.SetFull(false);
 }
 
+TEST_F(StoreFileTest, NoSetCopiesTheWalIntoTheFileOnTheCallersThread) {
+  auto store = Store::Open(file_);
+  store->SetCheckpointPages(1 << 30);  // the background copy never starts
+  const std::string value(3000, 'v');
+  for (int i = 0; i < 1500; ++i) {
+    store->SetString("Farm", value);  // one page or more a set: SQLite's own threshold is 1000
+  }
+  EXPECT_GT(std::filesystem::file_size(file_.string() + "-wal"), 1500u * 4096u);
+  store->Checkpoint();
+  EXPECT_EQ(std::filesystem::file_size(file_.string() + "-wal"), 0u);
+  EXPECT_EQ(store->GetString("Farm"), value);
+}
+
 TEST(Store, PrefsIsTheInstalledStoreElseABuiltInOne) {
   Store& built_in = Prefs();
   EXPECT_EQ(&Prefs(), &built_in);
