@@ -66,11 +66,16 @@ void UpgradeManager::OnStart() {
     engine::LogError(kModule, "upgrades without a currency: nothing can be bought");
   }
   engine::Ref<UpgradeManager> self = this;
-  for (UpgradeType& upgrade : upgrades) {
+  for (std::size_t i = 0; i < upgrades.size(); ++i) {
+    UpgradeType& upgrade = upgrades[i];
     if (UpgradePanelUI* panel = upgrade.UpgradePanel.get()) {
-      panel->OnClicked.Subscribe([self](UpgradePanelUI* clicked) {
-        if (self) self->TryPurchase(clicked);
-      });
+      // One subscription per panel: a panel listed twice must not buy twice per click.
+      bool seen = false;
+      for (std::size_t j = 0; j < i; ++j) seen = seen || upgrades[j].UpgradePanel.get() == panel;
+      if (!seen)
+        panel->OnClicked.Subscribe([self](UpgradePanelUI* clicked) {
+          if (self) self->TryPurchase(clicked);
+        });
       panel->SetName("<color=white>" + upgrade.Name + "</color>");
     }
     if (!upgrade.StatMultiplier) {

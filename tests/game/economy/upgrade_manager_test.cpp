@@ -212,6 +212,20 @@ TEST_F(UpgradeTest, AStoredLevelAboveTheMaximumShowsMax) {
   EXPECT_EQ(store->GetInt("LevelNestMultiplier"), 9) << "a level is never lowered";
 }
 
+TEST_F(UpgradeTest, APanelListedTwiceBuysItsLastUpgradeOncePerClick) {
+  auto* nests = Multiplier<game::NestMultiplier>(1.0f);
+  auto* scenery = Multiplier<game::EnvironmentMultiplier>(0.0f);
+  UpgradeType first = Upgrade(nests, 100.0f, 50, 5);
+  UpgradeType second = first;
+  second.StatMultiplier = scenery;
+  second.Cost = 70;
+  Start(1000.0f, {first, second});
+  Panel().PurchaseButton->OnClick.Raise();
+  EXPECT_FLOAT_EQ(currency->money, 930.0f);
+  EXPECT_EQ(store->GetInt("LevelEnvironmentMultiplier"), 1);
+  EXPECT_FALSE(store->HasKey("LevelNestMultiplier"));
+}
+
 struct AttentionCase {
   const char* name;
   float money;
