@@ -94,7 +94,7 @@ void BuildMainScene(engine::Scene& scene) {
   AddLight(build);
   build.farm = BuildFarm(scene);
   AddScenery(scene, build.farm);
-  AddSale(scene);
+  AddSale(scene, build.farm);
   if (build.farm.hud) build.hud = build.farm.hud->gameObject();
 }
 

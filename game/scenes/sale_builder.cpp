@@ -8,10 +8,16 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/physics/collider.h"
+#include "engine/core/world_text.h"
+#include "game/economy/animal_handler.h"
+#include "game/economy/animal_sell_system.h"
+#include "game/economy/farm_ray_plane.h"
+#include "game/economy/sale_preview.h"
 #include "game/economy/sell_farm_ray_plane.h"
 #include "game/economy/visitor.h"
 #include "game/economy/visitors_manager.h"
 #include "game/scenes/farm_builder.h"
+#include "game/scenes/layers.h"
 #include "game/scenes/model_pieces.h"
 
 namespace game {
@@ -152,8 +158,49 @@ GameObject* BuildVisitorFigure(engine::Scene& scene, engine::Transform* parent, 
   return root;
 }
 
-Sale AddSale(engine::Scene& scene, const SaleSetup& setup) {
+namespace {
+
+void AddDragAndSale(engine::Scene& scene, const Farm& farm, const SaleSetup& setup, Sale& sale) {
+  // The meadow inside the fence, flush with the grass: the ground's own collider reaches far beyond
+  // the fence and under the sale places, where a drag must find the places instead.
+  GameObject* plane = scene.CreateObject("FarmPlane");
+  plane->SetLayer(kGroundLayer);
+  plane->transform().SetPosition({0.0f, -0.5f, 0.0f});
+  plane->AddComponent<engine::BoxCollider>()->size = {kFarmHalfWidth * 2.0f, 1.0f, kFarmHalfDepth * 2.0f};
+  plane->AddComponent<FarmRayPlane>();
+  sale.farmPlane = plane;
+
+  // Refused animals slide back to the middle of the meadow, a little above it so they drop in.
+  GameObject* spot = scene.CreateObject("SaleReturnSpot");
+  spot->transform().SetPosition({0.0f, 0.3f, 1.5f});
+  sale.teleportPlace = &spot->transform();
+
+  engine::Scene::Batch batch(scene);
+  GameObject* object = scene.CreateObject("AnimalHandler");
+  sale.handler = object->AddComponent<AnimalHandler>();
+  sale.sellSystem = object->AddComponent<AnimalSellSystem>();
+  sale.sellSystem->SetMoneyForAnimal(setup.moneyForAnimal);
+  sale.sellSystem->SetTeleportPlace(sale.teleportPlace);
+  sale.sellSystem->SetAnimalHandler(sale.handler);
+  sale.sellSystem->SetAnimalManager(farm.manager);
+  sale.sellSystem->SetCurrencySystem(farm.currency);
+
+  GameObject* previewObject = scene.CreateObject("SalePreview");
+  GameObject* textObject = scene.CreateObject("SalePreviewText", &previewObject->transform());
+  auto* text = textObject->AddComponent<engine::WorldText>();
+  text->height = 0.45f;
+  textObject->SetActive(false);
+  sale.preview = previewObject->AddComponent<SalePreview>();
+  sale.preview->SetAnimalHandler(sale.handler);
+  sale.preview->SetSellSystem(sale.sellSystem);
+  sale.preview->SetText(text);
+}
+
+}  // namespace
+
+Sale AddSale(engine::Scene& scene, const Farm& farm, const SaleSetup& setup) {
   Sale sale;
+  AddDragAndSale(scene, farm, setup, sale);
   const int places = std::max(0, std::min(setup.salePlaces, static_cast<int>(std::size(kSaleXs))));
 
   for (int p = 0; p < places; ++p) {
