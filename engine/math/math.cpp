@@ -61,23 +61,26 @@ float Repeat360(float degrees) {
 }
 
 Vector3 EulerAngles(const Quaternion& qIn) {
-  // Decompose R = Ry(y) * Rx(x) * Rz(z).
-  Quaternion q = glm::normalize(qIn);
-  glm::mat3 m = glm::mat3_cast(q);
-  // glm is column-major: m[col][row].
-  float m12 = m[2][1];  // row 1, col 2
-  float sx = std::clamp(-m12, -1.0f, 1.0f);
-  float x = std::asin(sx);
-  float y, z;
-  if (std::fabs(sx) < 0.9999f) {
+  // Decompose R = Ry(y) * Rx(x) * Rz(z), in double: close to a 90 degree tilt the other two angles
+  // come from the ratio of two small numbers.
+  const glm::dquat q = glm::normalize(glm::dquat(qIn.w, qIn.x, qIn.y, qIn.z));
+  const glm::dmat3 m = glm::mat3_cast(q);
+  // glm is column-major: m[col][row]. Row 1 of column 2 is -sin x; its partners in that column give
+  // cos x, so x comes from atan2, which keeps full precision next to +-90 where asin does not.
+  const double sx = -m[2][1];
+  const double cx = std::sqrt(m[2][0] * m[2][0] + m[2][2] * m[2][2]);
+  const double x = std::atan2(sx, cx);
+  double y, z;
+  if (cx > 1e-9) {
     y = std::atan2(m[2][0], m[2][2]);  // m02, m22
     z = std::atan2(m[0][1], m[1][1]);  // m10, m11
   } else {
-    // Gimbal lock: fold everything into y.
-    z = 0.0f;
+    // Exactly at +-90 only the sum (or difference) of y and z is defined: fold it all into y.
+    z = 0.0;
     y = std::atan2(-m[0][2], m[0][0]);
   }
-  return {Repeat360(glm::degrees(x)), Repeat360(glm::degrees(y)), Repeat360(glm::degrees(z))};
+  return {Repeat360(static_cast<float>(glm::degrees(x))), Repeat360(static_cast<float>(glm::degrees(y))),
+          Repeat360(static_cast<float>(glm::degrees(z)))};
 }
 
 Quaternion Nlerp(const Quaternion& a, const Quaternion& b, float t) {

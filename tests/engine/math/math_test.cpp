@@ -31,14 +31,35 @@ TEST(Math, EulerWorkedValues) {
 }
 
 TEST(Math, EulerAnglesReadBackInZeroTo360) {
-  Vector3 e = m::EulerAngles(m::Euler(-30, -90, 10));
-  EXPECT_NEAR(e.x, 330, 1e-3);
-  EXPECT_NEAR(e.y, 270, 1e-3);
-  EXPECT_NEAR(e.z, 10, 1e-3);
-  Vector3 zero = m::EulerAngles(Quaternion(1, 0, 0, 0));
-  ExpectNear(zero, {0, 0, 0});
-  Vector3 round = m::EulerAngles(m::Euler(20, 200, 300));
-  ExpectNear(round, {20, 200, 300}, 1e-3f);
+  struct Case {
+    Vector3 in;
+    Vector3 out;
+  } cases[] = {
+      {{-30, -90, 10}, {330, 270, 10}},
+      {{0, 0, 0}, {0, 0, 0}},
+      {{20, 200, 300}, {20, 200, 300}},
+      // Close to a 90 degree tilt every angle still comes back as it went in.
+      {{89.5f, 0, 30}, {89.5f, 0, 30}},
+      {{89.2f, 45, 10}, {89.2f, 45, 10}},
+      {{89.95f, 200, 10}, {89.95f, 200, 10}},
+      {{-89.5f, 120, 45}, {270.5f, 120, 45}},
+      {{-89.9f, 10, 300}, {270.1f, 10, 300}},
+  };
+  for (const auto& c : cases) {
+    const Vector3 e = m::EulerAngles(m::Euler(c.in));
+    SCOPED_TRACE(testing::Message() << "euler " << c.in.x << ", " << c.in.y << ", " << c.in.z);
+    ExpectNear(e, c.out, 0.01f);
+  }
+}
+
+TEST(Math, EulerAnglesAtAFullTiltGiveTheSameRotation) {
+  // At exactly +-90 only y - z (or y + z) is defined; the triple read back must still turn the same.
+  for (const Vector3 in : {Vector3(90, 0, 30), Vector3(90, 40, 0), Vector3(-90, 10, 70)}) {
+    const Quaternion q = m::Euler(in);
+    const Vector3 e = m::EulerAngles(q);
+    EXPECT_NEAR(e.x, in.x > 0 ? 90.0f : 270.0f, 1e-3f);
+    EXPECT_LT(m::Angle(m::Euler(e), q), 0.01f) << in.x << ", " << in.y << ", " << in.z;
+  }
 }
 
 TEST(Math, NlerpClampsAndTakesTheShorterWay) {
