@@ -155,7 +155,7 @@ bool Script::Parse(std::string_view text, std::string_view source, std::string& 
       steps_.clear();
       return false;
     }
-    steps_.push_back({number, std::move(action)});
+    steps_.push_back(std::move(action));
   }
   return true;
 }
@@ -190,9 +190,9 @@ bool Script::Load(const std::filesystem::path& file, std::string& error) {
 }
 
 void Script::Run(ScriptTarget& target) const {
-  for (const Step& step : steps_) {
+  for (const Action& action : steps_) {
     if (target.QuitRequested()) return;
-    step.action(target);
+    action(target);
   }
 }
 

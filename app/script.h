@@ -80,14 +80,10 @@ class Script {
   std::size_t lineCount() const { return steps_.size(); }
 
  private:
-  struct Step {
-    int line = 0;
-    Action action;
-  };
   const Command* Find(std::string_view name) const;
 
   std::vector<Command> commands_;
-  std::vector<Step> steps_;
+  std::vector<Action> steps_;  // one per command line; parse errors name their line themselves
 };
 
 // Number parsing shared by commands: the whole word must be the number.

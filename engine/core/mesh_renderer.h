@@ -54,11 +54,10 @@ class MeshRenderer : public Component {
   int slotCount() const { return static_cast<int>(materials.size()); }
 };
 
-// A flat picture facing the camera (egg pictures on the farm, hint arrows).
+// A flat disc facing the camera, `size.x` world units across (hint markers).
 class SpriteRenderer : public Component {
  public:
   Color color;
-  int sprite = 0;  // texture id from the renderer's sprite table; 0 is a plain disc
   Vector2 size{1, 1};
 };
 

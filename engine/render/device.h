@@ -1,8 +1,8 @@
 #pragma once
 
 // The render device: draws frame packets with OpenGL ES 3.0, in a window or offscreen. This header
-// includes no SDL or GL; the GL backend lives in gl_render_device.cpp, and HeadlessRenderDevice
-// stands in where there is no GPU at all (it hands out texture ids and draws nothing).
+// includes no SDL or GL; the GL backend lives in gl_render_device.cpp. Headless runs have no device
+// at all: they build packets (engine/view) and test those.
 //
 // One device per process at a time; its calls belong to the thread that created it.
 
@@ -64,33 +64,6 @@ class RenderDevice {
   // Renders `pass` into a new `size` x `size` texture with a transparent background (the pass's
   // clear colour and viewport are ignored), e.g. a picture of one model for the book.
   virtual TextureId RenderIcon(const CameraPass& pass, int size) = 0;
-};
-
-// The stand-in without GPU: textures and icons get fresh ids, frames are counted but not drawn.
-class HeadlessRenderDevice final : public RenderDevice {
- public:
-  explicit HeadlessRenderDevice(glm::ivec2 size) : size_(size) {}
-
-  void Render(const FramePacket&) override { ++frames_; }
-  void Present() override {}
-  bool SavePng(const std::filesystem::path&) override { return false; }
-  std::vector<std::uint8_t> ReadPixels() override { return {}; }
-  glm::ivec2 DrawableSize() const override { return size_; }
-  int LastDrawCalls() const override { return 0; }
-  // A rough stand-in for the real font: every character half as wide as the size, no wrapping.
-  glm::vec2 MeasureText(std::string_view text, float size, float) override {
-    return {static_cast<float>(text.size()) * size * 0.5f, text.empty() ? 0.0f : size};
-  }
-  TextureId CreateTexture(int, int, const std::uint8_t*) override { return ++last_texture_; }
-  void DestroyTexture(TextureId) override {}
-  TextureId RenderIcon(const CameraPass&, int) override { return ++last_texture_; }
-
-  int Frames() const { return frames_; }
-
- private:
-  glm::ivec2 size_;
-  int frames_ = 0;
-  TextureId last_texture_ = kNoTexture;
 };
 
 }  // namespace engine::render

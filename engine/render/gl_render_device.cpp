@@ -19,6 +19,7 @@
 #include "engine/render/gl.h"
 #include "engine/render/render_target.h"
 #include "engine/render/scene_renderer.h"
+#include "engine/render/texture_upload.h"
 #include "engine/render/ui_renderer.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -369,17 +370,7 @@ glm::vec2 GlRenderDevice::MeasureText(std::string_view text, float size, float w
 }
 
 TextureId GlRenderDevice::StoreTexture(int width, int height, const std::uint8_t* premultiplied) {
-  GLuint name = 0;
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, premultiplied);
-  glGenerateMipmap(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  const GLuint name = UploadTexture2D(GL_RGBA8, GL_RGBA, width, height, premultiplied);
   if (!free_ids_.empty()) {
     const TextureId id = free_ids_.back();
     free_ids_.pop_back();

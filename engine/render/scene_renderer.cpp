@@ -10,6 +10,7 @@
 #include "engine/log/log.h"
 #include "engine/frame/mesh_data.h"
 #include "engine/render/shader_sources.h"
+#include "engine/render/texture_upload.h"
 #include "engine/frame/sprite_shapes.h"
 
 namespace engine::render {
@@ -121,12 +122,7 @@ bool SceneRenderer::Init() {
     glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, shape, kSpriteSize, kSpriteSize, 1, GL_RED, GL_UNSIGNED_BYTE,
                     alpha.data());
   }
-  glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+  FinishMipmappedTexture(GL_TEXTURE_2D_ARRAY);
   return true;
 }
 

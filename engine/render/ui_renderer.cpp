@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "engine/render/shader_sources.h"
+#include "engine/render/texture_upload.h"
 
 namespace engine::render {
 namespace {
@@ -41,17 +42,8 @@ std::unique_ptr<UiRenderer> UiRenderer::Create(std::unique_ptr<Font> font) {
   ui->font_ = std::move(font);
   if (ui->font_) {
     ui->layout_ = std::make_unique<TextLayout>(*ui->font_);
-    glGenTextures(1, &ui->font_texture_);
-    glBindTexture(GL_TEXTURE_2D, ui->font_texture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, ui->font_->AtlasWidth(), ui->font_->AtlasHeight(), 0, GL_RED,
-                 GL_UNSIGNED_BYTE, ui->font_->AtlasPixels().data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    ui->font_texture_ = UploadTexture2D(GL_R8, GL_RED, ui->font_->AtlasWidth(), ui->font_->AtlasHeight(),
+                                        ui->font_->AtlasPixels().data());
   }
 
   glGenVertexArrays(1, &ui->vao_);
