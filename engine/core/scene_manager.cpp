@@ -14,7 +14,7 @@ struct Entry {
 };
 struct State {
   std::vector<Entry> registry;
-  std::unique_ptr<Scene> active;
+  std::unique_ptr<Scene> loaded;  // owned; Scene::Active() names it between frames
   std::optional<int> pending;
   bool pendingUnload = false;  // asked for during a frame: the scene goes once that frame is over
   bool starting = false;       // a fresh scene's starts are running: loads and unloads wait for them
@@ -35,31 +35,31 @@ int IndexOf(std::string_view name) {
 // scene that keeps reloading itself from its start gets one load per frame past this many.
 constexpr int kMaxChainedLoads = 8;
 
-bool Busy(const State& s) { return s.starting || (s.active && s.active->inFrame()); }
+bool Busy(const State& s) { return s.starting || (s.loaded && s.loaded->inFrame()); }
 
 void LoadNow(int index) {
   State& s = S();
   for (int chained = 0;; ++chained) {
     // The old scene goes completely before the new one is built: singletons of the new scene then
     // register over nothing stale.
-    s.active.reset();
+    s.loaded.reset();
     Scene::SetActive(nullptr);
     auto scene = std::make_unique<Scene>(s.registry[static_cast<std::size_t>(index)].name);
     scene->SetBuildIndex(index);
     Scene::SetActive(scene.get());
-    s.active = std::move(scene);
+    s.loaded = std::move(scene);
     {
-      Scene::Batch batch(*s.active);
-      s.registry[static_cast<std::size_t>(index)].builder(*s.active);
+      Scene::Batch batch(*s.loaded);
+      s.registry[static_cast<std::size_t>(index)].builder(*s.loaded);
     }
     // Everything starts before anything is drawn: the first picture of a scene is of its built
     // state, and the first input after a load reaches the scene that was loaded.
     s.starting = true;
-    s.active->RunPendingStarts();
+    s.loaded->RunPendingStarts();
     s.starting = false;
     if (std::exchange(s.pendingUnload, false)) {
       s.pending.reset();
-      s.active.reset();
+      s.loaded.reset();
       Scene::SetActive(nullptr);
       return;
     }
@@ -106,16 +106,16 @@ bool SceneManager::Load(std::string_view name) {
 }
 
 bool SceneManager::Reload() {
-  if (!S().active) return false;
-  return LoadByIndex(S().active->buildIndex());
+  if (!S().loaded) return false;
+  return LoadByIndex(S().loaded->buildIndex());
 }
 
-Scene* SceneManager::Active() { return S().active.get(); }
+Scene* SceneManager::Active() { return Scene::Active(); }
 
 void SceneManager::Frame(float dt) {
   State& s = S();
-  if (!s.active) return;
-  s.active->Frame(dt);
+  if (!s.loaded) return;
+  s.loaded->Frame(dt);
   if (std::exchange(s.pendingUnload, false)) {
     Unload();
     return;
@@ -135,7 +135,7 @@ void SceneManager::Unload() {
     return;
   }
   s.pendingUnload = false;
-  s.active.reset();
+  s.loaded.reset();
   Scene::SetActive(nullptr);
 }
 

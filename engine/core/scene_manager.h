@@ -27,6 +27,8 @@ class SceneManager {
   static bool LoadByIndex(int buildIndex);
   // Rebuilds the active scene from its build index.
   static bool Reload();
+  // The one active scene, Scene::Active(): the manager keeps no second record of it. Between frames
+  // that is the scene it loaded.
   static Scene* Active();
   // Runs one frame of the active scene, then any load it asked for.
   static void Frame(float dt);
