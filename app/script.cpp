@@ -74,6 +74,29 @@ Script::Script() {
   AddCommand({"press", "press X Y", PointerParser(&ScriptTarget::PointerDown)});
   AddCommand({"move", "move X Y", PointerParser(&ScriptTarget::PointerMove)});
   AddCommand({"release", "release X Y", PointerParser(&ScriptTarget::PointerUp)});
+  AddCommand({"drag", "drag X1 Y1 X2 Y2 FRAMES", [](std::span<const std::string_view> args, Action& out) -> std::string {
+                float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+                int frames = 0;
+                if (args.size() != 5 || !ParseScriptFloat(args[0], x1) || !ParseScriptFloat(args[1], y1) ||
+                    !ParseScriptFloat(args[2], x2) || !ParseScriptFloat(args[3], y2) ||
+                    !ParseScriptInt(args[4], frames) || frames < 1) {
+                  return "expected two pixel points and a frame count of at least 1";
+                }
+                // A press seen by one frame, even steps seen by a frame each, and a release seen by
+                // one more: the drop has happened when the command is done.
+                out = [from = engine::Vector2(x1, y1), to = engine::Vector2(x2, y2), frames](ScriptTarget& t) {
+                  t.PointerDown(from);
+                  t.RunFrames(1);
+                  for (int i = 1; i <= frames; ++i) {
+                    const float f = static_cast<float>(i) / static_cast<float>(frames);
+                    t.PointerMove(i == frames ? to : from + (to - from) * f);
+                    t.RunFrames(1);
+                  }
+                  t.PointerUp(to);
+                  t.RunFrames(1);
+                };
+                return {};
+              }});
   AddCommand({"key", "key NAME", [](std::span<const std::string_view> args, Action& out) -> std::string {
                 if (args.size() != 1) return "expected one key name";
                 engine::Key k = engine::KeyFromName(args[0]);

@@ -7,6 +7,8 @@
 //   press 270 480       pointer down at a screen pixel (x from the left, y from the top)
 //   move 300 500        pointer moves there
 //   release 300 500     pointer up there
+//   drag 100 200 300 400 20   press at the first point, move to the second in 20 even steps
+//                       (a frame each), release there: 20 + 2 frames in all
 //   key space           a key goes down for the next frame and up after it
 //   focus lost          the window loses focus (the game saves)
 //   focus gained

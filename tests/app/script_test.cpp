@@ -77,7 +77,7 @@ TEST(Script, BadLinesNameTheFileLineAndText) {
     const char* mention;
   };
   const Case cases[] = {
-      {"frames 1\njump 3", "test.txt:2: unknown command 'jump' (commands: frames, wait, press, move, release, key, focus, quit)"},
+      {"frames 1\njump 3", "test.txt:2: unknown command 'jump' (commands: frames, wait, press, move, release, drag, key, focus, quit)"},
       {"frames", "test.txt:1: 'frames'"},
       {"   wait  later  ", "test.txt:1: 'wait  later':"},
       {"frames -1", "'frames -1'"},
@@ -89,6 +89,10 @@ TEST(Script, BadLinesNameTheFileLineAndText) {
       {"press 10", "'press 10'"},
       {"move 1 y", "'move 1 y'"},
       {"release nan 3", "'release nan 3'"},
+      {"drag 1 2 3 4", "'drag 1 2 3 4'"},
+      {"drag 1 2 3 4 0", "'drag 1 2 3 4 0'"},
+      {"drag 1 2 x 4 5", "'drag 1 2 x 4 5'"},
+      {"drag 1 2 3 4 2.5", "'drag 1 2 3 4 2.5'"},
       {"key", "'key'"},
       {"key hyperdrive", "unknown key 'hyperdrive' (keys: a-z, 0-9, space, enter, escape,"},
       {"focus", "'focus'"},
@@ -103,6 +107,14 @@ TEST(Script, BadLinesNameTheFileLineAndText) {
     EXPECT_NE(error.find(c.mention), std::string::npos) << "error '" << error << "' should contain " << c.mention;
     EXPECT_EQ(script.lineCount(), 0u) << "a bad script runs nothing";
   }
+}
+
+TEST(Script, DragPressesMovesInEvenStepsAndReleasesEachSeenByAFrame) {
+  EXPECT_EQ(RunScript("drag 10 20 50 100 4"),
+            (std::vector<std::string>{"down 10,20", "frames 1", "move 20,40", "frames 1", "move 30,60", "frames 1",
+                                      "move 40,80", "frames 1", "move 50,100", "frames 1", "up 50,100", "frames 1"}));
+  EXPECT_EQ(RunScript("drag 0 0 7 3 1"),
+            (std::vector<std::string>{"down 0,0", "frames 1", "move 7,3", "frames 1", "up 7,3", "frames 1"}));
 }
 
 TEST(Script, ANewCommandJoinsTheTable) {
