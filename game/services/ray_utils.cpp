@@ -13,8 +13,7 @@ engine::Vector3 RayUtils::GetMousePosition() {
 }
 
 const engine::Camera* RayUtils::MainCamera(const engine::Scene& scene) {
-  const engine::Camera* camera = engine::Camera::Main();
-  return camera && &camera->scene() == &scene ? camera : nullptr;
+  return scene.mainCamera();
 }
 
 engine::Vector3 RayUtils::CameraPosition(const engine::Camera& camera) { return camera.transform().position(); }
