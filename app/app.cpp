@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -97,6 +98,21 @@ void PlaceFirstWindow(int width, int height) {
 // One JSON object, one line or indented; text that is not UTF-8 is replaced rather than thrown on.
 std::string JsonText(const nlohmann::json& value, int indent) {
   return value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// A scripted player's hands: the script's own pointer and frames, so a tap is seen exactly as
+// `press` / `release` lines would be.
+game::PlayerHands HandsOf(ScriptTarget& target) {
+  game::PlayerHands hands;
+  hands.press = [&target](engine::Vector2 p) { target.PointerDown(p); };
+  hands.release = [&target](engine::Vector2 p) { target.PointerUp(p); };
+  hands.frames = [&target](int n) { target.RunFrames(n); };
+  return hands;
+}
+
+bool ParseCount(std::string_view text, int& out) {
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
+  return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
 }  // namespace
@@ -217,13 +233,32 @@ void App::AddCommands(Script& script) {
                        out = [this](ScriptTarget&) { PrintState(); };
                        return {};
                      }});
+  // The player's taps, through the real HUD and the real pointer.
   script.AddCommand({"hatch", "hatch", [](std::span<const std::string_view> args, Script::Action& out) -> std::string {
                        if (!args.empty()) return "takes no arguments";
-                       out = [](ScriptTarget&) {
-                         engine::Scene* scene = engine::SceneManager::Active();
-                         if (!scene || !game::HatchFirstRipeEgg(*scene))
+                       out = [](ScriptTarget& target) {
+                         if (!game::HatchFirstRipeEgg(HandsOf(target)))
                            engine::LogInfo("script", "hatch: nothing hatched (no egg was ripe)");
                        };
+                       return {};
+                     }});
+  script.AddCommand({"tap-egg", "tap-egg N",
+                     [](std::span<const std::string_view> args, Script::Action& out) -> std::string {
+                       int n = 0;
+                       if (args.size() != 1 || !ParseCount(args[0], n) || n < 1) return "expected an egg number from 1";
+                       out = [n](ScriptTarget& target) { game::TapEgg(n, HandsOf(target)); };
+                       return {};
+                     }});
+  script.AddCommand({"tap", "tap NAME", [](std::span<const std::string_view> args, Script::Action& out) -> std::string {
+                       if (args.size() != 1) return "expected one object name";
+                       out = [name = std::string(args[0])](ScriptTarget& target) {
+                         game::TapWidget(name, HandsOf(target));
+                       };
+                       return {};
+                     }});
+  script.AddCommand({"kick", "kick", [](std::span<const std::string_view> args, Script::Action& out) -> std::string {
+                       if (!args.empty()) return "takes no arguments";
+                       out = [](ScriptTarget& target) { game::TapWidget("KickButton", HandsOf(target)); };
                        return {};
                      }});
 }

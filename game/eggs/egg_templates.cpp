@@ -8,6 +8,7 @@
 #include "engine/core/mesh_renderer.h"
 #include "engine/core/scene.h"
 #include "engine/physics/collider.h"
+#include "game/eggs/egg_crusher.h"
 #include "game/eggs/egg_object.h"
 
 namespace game {
@@ -42,6 +43,7 @@ engine::GameObject* BuildEgg(engine::Scene& scene, engine::Transform* parent, co
 
   // Each stage adds a darker zig-zag higher up the shell.
   engine::GameObject* cracks = scene.CreateObject("Cracks", &root->transform());
+  auto* crusher = root->AddComponent<EggCrusher>();
   for (int i = 0; i < EggTemplates::kCrackStages; ++i) {
     engine::GameObject* crack = scene.CreateObject("Crack" + std::to_string(i + 1), &cracks->transform());
     auto* lines = crack->AddComponent<engine::MeshRenderer>();
@@ -50,6 +52,7 @@ engine::GameObject* BuildEgg(engine::Scene& scene, engine::Transform* parent, co
     lines->pieces.push_back(Piece(engine::Primitive::Box, {-0.08f, y, 0.28f}, {0.16f, 0.02f, 0.02f}, 0));
     lines->pieces.push_back(Piece(engine::Primitive::Box, {0.07f, y + 0.03f, 0.28f}, {0.14f, 0.02f, 0.02f}, 0));
     crack->SetActive(false);
+    crusher->_durabilities.emplace_back(crack);
   }
 
   // Procedural poses: a resting egg breathes a little; a kick squashes it and rocks it side to side.

@@ -3,7 +3,11 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/camera.h"
 #include "engine/core/game_object.h"
+#include "engine/core/scene_manager.h"
+#include "engine/input/input.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/core/scene.h"
 #include "engine/log/log.h"
 #include "engine/ui/canvas.h"
@@ -11,7 +15,10 @@
 #include "game/core/animal_storage.h"
 #include "game/core/rare_type_class.h"
 #include "game/economy/currency_system.h"
+#include "game/eggs/egg_manager.h"
 #include "game/eggs/egg_object.h"
+#include "game/ui/fader.h"
+#include "game/ui/global_ui.h"
 #include "game/farm/animal_manager.h"
 #include "game/farm/animal_mating.h"
 #include "game/farm/nest_object.h"
@@ -118,17 +125,108 @@ nlohmann::json DumpFarmState(engine::Scene& scene) {
   return state;
 }
 
-bool HatchFirstRipeEgg(engine::Scene& scene) {
-  AnimalManager* manager = scene.FindComponent<AnimalManager>();
-  if (!manager) return false;
-  for (const auto& ref : manager->Eggs()) {
-    EggObject* egg = ref.get();
-    if (!egg || !egg->IsRiped()) continue;
-    // The egg leaves the manager's list while it hatches: stop walking it.
-    return egg->Spawn();
+PlayerHands PlayerHands::Direct() {
+  PlayerHands hands;
+  hands.press = [](engine::Vector2 p) { engine::Input::FeedPointerDown(p); };
+  hands.release = [](engine::Vector2 p) { engine::Input::FeedPointerUp(p); };
+  hands.frames = [](int n) {
+    for (int i = 0; i < n; ++i) engine::SceneManager::Frame(1.0f / 60.0f);
+  };
+  return hands;
+}
+
+namespace {
+
+void TapAt(engine::Vector2 at, const PlayerHands& hands) {
+  hands.press(at);
+  hands.frames(1);
+  hands.release(at);
+  hands.frames(1);
+}
+
+EggManager* View() {
+  engine::Scene* scene = engine::SceneManager::Active();
+  return scene ? scene->FindComponent<EggManager>() : nullptr;
+}
+
+bool Fading() {
+  const GlobalUI* ui = GlobalUI::instance;
+  return ui && ui->Fader() && ui->Fader()->IsFading();
+}
+
+// Runs frames until `done` or a few seconds have gone by.
+template <class Done>
+bool FramesUntil(const PlayerHands& hands, Done done) {
+  for (int i = 0; i < 600; ++i) {
+    if (done()) return true;
+    hands.frames(1);
   }
-  engine::LogInfo("farm", "no ripe egg to hatch");
-  return false;
+  return done();
+}
+
+}  // namespace
+
+bool TapEgg(int n, const PlayerHands& hands) {
+  engine::Scene* scene = engine::SceneManager::Active();
+  AnimalManager* manager = scene ? scene->FindComponent<AnimalManager>() : nullptr;
+  const engine::Camera* camera = scene ? scene->mainCamera() : nullptr;
+  EggObject* egg = nullptr;
+  if (manager && n >= 1) {
+    int seen = 0;
+    for (const auto& ref : manager->Eggs())
+      if (EggObject* e = ref.get(); e && ++seen == n) egg = e;
+  }
+  if (!egg || !camera) {
+    engine::LogWarning("script", "tap-egg: no egg " + std::to_string(n) + " on the screen");
+    return false;
+  }
+  // The middle of the shell, a little above the egg's pivot.
+  const engine::Vector3 at = camera->WorldToScreenPoint(egg->transform().position() + engine::Vector3(0, 0.38f, 0));
+  TapAt({at.x, at.y}, hands);
+  return true;
+}
+
+bool TapWidget(std::string_view name, const PlayerHands& hands) {
+  engine::Scene* scene = engine::SceneManager::Active();
+  engine::GameObject* object = scene ? scene->FindObject(name) : nullptr;
+  auto* rect = object ? object->GetComponent<engine::RectTransform>() : nullptr;
+  if (!rect || !object->activeInHierarchy()) {
+    engine::LogWarning("script", "tap: no visible '" + std::string(name) + "' to tap");
+    return false;
+  }
+  TapAt(rect->rect().center(), hands);
+  return true;
+}
+
+bool HatchFirstRipeEgg(const PlayerHands& hands) {
+  engine::Scene* scene = engine::SceneManager::Active();
+  AnimalManager* manager = scene ? scene->FindComponent<AnimalManager>() : nullptr;
+  if (!manager || !View()) return false;
+  int n = 0, ripe = 0;
+  for (const auto& ref : manager->Eggs()) {
+    const EggObject* egg = ref.get();
+    if (!egg) continue;
+    ++n;
+    if (egg->IsRiped()) {
+      ripe = n;
+      break;
+    }
+  }
+  if (ripe == 0) {
+    engine::LogInfo("farm", "no ripe egg to hatch");
+    return false;
+  }
+  if (!FramesUntil(hands, [] { return !Fading(); })) return false;
+  if (!TapEgg(ripe, hands) || !View() || !View()->CurrentEgg()) return false;
+  if (!TapWidget("CrackButton", hands)) return false;
+  if (!FramesUntil(hands, [] { return View() && View()->CurrentEggCrusher() && !Fading(); })) return false;
+  // A crusher breaks after its stages; an egg cracked early keeps breaking until it hatches.
+  for (int kick = 0; kick < 60 && View() && View()->CurrentEggCrusher(); ++kick)
+    if (!TapWidget("KickButton", hands)) return false;
+  if (!View() || View()->CurrentEggCrusher()) return false;
+  if (!FramesUntil(hands, [] { return !Fading(); })) return false;
+  if (!TapWidget("CloseBabyPanel", hands)) return false;
+  return FramesUntil(hands, [] { return !Fading(); });
 }
 
 }  // namespace game

@@ -30,6 +30,7 @@
 #include "game/farm/farm_restrictions.h"
 #include "game/farm/nest_object.h"
 #include "game/scenes/farm_builder.h"
+#include "game/scenes/hatching_stage.h"
 #include "game/scenes/layers.h"
 #include "game/scenes/model_pieces.h"
 #include "game/scenes/sale_builder.h"
@@ -93,6 +94,7 @@ void BuildMainScene(engine::Scene& scene) {
   AddCamera(build);
   AddLight(build);
   build.farm = BuildFarm(scene);
+  BuildHatchingStage(scene, {build.camera, build.farm.currency, build.farm.hud});
   AddScenery(scene, build.farm);
   AddSale(scene, build.farm);
   if (build.farm.hud) build.hud = build.farm.hud->gameObject();

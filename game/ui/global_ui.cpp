@@ -225,6 +225,12 @@ void GlobalUI::SetEggSliderValue(float timer, float maxValue) {
   slider->SetValue(timer);
 }
 
+void GlobalUI::SetEggOdds(const std::vector<std::string>& lines) {
+  SetActive(_widgets._eggOdds, !lines.empty());
+  for (std::size_t i = 0; i < _widgets._eggOddsLines.size(); ++i)
+    if (engine::Text* text = _widgets._eggOddsLines[i].get()) text->text = i < lines.size() ? lines[i] : std::string();
+}
+
 void GlobalUI::SetAnimalsImage(bool active) {
   for (const auto& question : _widgets._questions) SetActive(question, !active);
 }

@@ -53,6 +53,9 @@ class GlobalUI : public engine::Component {
     engine::Ref<NewAnimalPanel> _newAnimalPanel;
     engine::Ref<engine::GameObject> _upgradeExclam;
     engine::Ref<engine::Toggle> _vibrationToggle;
+    // Under the parents: one line per part, then the mutation chances.
+    engine::Ref<engine::GameObject> _eggOdds;
+    std::vector<engine::Ref<engine::Text>> _eggOddsLines;
     // The full-screen fader over everything else.
     engine::Ref<game::Fader> _fader;
   };
@@ -94,6 +97,8 @@ class GlobalUI : public engine::Component {
   void SetEggSliderValue(float timer, float maxValue);
   // Question marks stand in for the parents while `active` is false.
   void SetAnimalsImage(bool active);
+  // The odds lines under the parents (head, legs, body, mutations); hidden when `lines` is empty.
+  void SetEggOdds(const std::vector<std::string>& lines);
 
   // Minutes and seconds, each at least two digits, truncated toward zero: 61 -> "01:01",
   // 6000 -> "100:00", -5 -> "00:-05".

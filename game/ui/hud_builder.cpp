@@ -189,10 +189,14 @@ void Builder::BuildEggPanel(Transform* root) {
   w_._rareMark = BuildRarityMark(scene_, &rarity->transform(), 46, {34, 0});
   w_._rareText = TextIn("EggRareText", &rarity->transform(), {70, 0}, {210, 72}, "", 54, kCream);
 
-  // The parents, or question marks while they are not known.
-  TextIn("ParentsLabel", p, {360, 40}, {400, 60}, "Parents", 46, kMuted);
-  const float slotTop = 120;
+  // The parents stand as small models above the sheet (the 3D view shows through the slots), or
+  // question marks while they are not known; the odds of what the baby takes from each sit under
+  // them, on the sheet.
+  const float slotTop = -250;
   const float slots[] = {400, 716};
+  auto* label = At("ParentsLabel", p, {360, slotTop - 84}, {616, 72});
+  Plate(label, kPlate, 36, false);
+  Label(label, "Parents", 46, kCream);
   for (int i = 0; i < 2; ++i) {
     auto* slot = At(i == 0 ? "Parent1" : "Parent2", p, {slots[i], slotTop}, {200, 200});
     Plate(slot, kDisc, 100, false);
@@ -200,12 +204,21 @@ void Builder::BuildEggPanel(Transform* root) {
     auto* parentImage = Plate(image, Color(1.0f, 1.0f, 1.0f, 0.0f), 0, false);
     (i == 0 ? w_._animal1 : w_._animal2) = parentImage;
     auto* question = Rect("Question", &slot->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 200}, {0, 0});
+    Plate(question, kPlate, 100, false);
     Label(question, "?", 120, kMuted);
     w_._questions.emplace_back(question->gameObject());
   }
   auto* heart = At("ParentsHeart", p, {626, slotTop + 70}, {60, 60});
   Plate(heart, kPink, 30, false);
   Label(heart, "+", 54, Color::White());
+
+  auto* odds = At("EggOdds", p, {360, 40}, {616, 300});
+  w_._eggOdds = odds->gameObject();
+  const char* oddsNames[] = {"HeadOdds", "LegsOdds", "BodyOdds", "MutationOdds"};
+  for (int i = 0; i < 4; ++i)
+    w_._eggOddsLines.emplace_back(TextIn(oddsNames[i], &odds->transform(), {0, 75.0f * static_cast<float>(i)},
+                                         {616, 70}, "", 34, i < 3 ? kCream : kMuted));
+  odds->gameObject()->SetActive(false);
 
   CloseCross("CloseEggPanel", p)->OnClick.Subscribe([] {
     if (GlobalUI::instance) GlobalUI::instance->SetActiveEggPanel(false);

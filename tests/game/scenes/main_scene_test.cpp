@@ -115,7 +115,7 @@ TEST_F(MainSceneTest, TheTutorialSavesFromItsSecondHatchOn) {
   ASSERT_NE(manager, nullptr);
   const std::string max = std::to_string(manager->MaxAnimals());
 
-  ASSERT_TRUE(game::HatchFirstRipeEgg(scene));
+  ASSERT_TRUE(game::HatchFirstRipeEgg(game::PlayerHands::Direct()));
   engine::SceneManager::Frame(1.0f / 60.0f);
   EXPECT_EQ(game::DumpFarmState(scene)["count"], "1/" + max);
   scene.BroadcastFocus(false);
@@ -123,7 +123,7 @@ TEST_F(MainSceneTest, TheTutorialSavesFromItsSecondHatchOn) {
   for (const char* key : {"Animals", "AnimalsPositions", "Eggs", "Time", "TutorialCompleted"})
     EXPECT_FALSE(store_->HasKey(key)) << key << " written during the tutorial";
 
-  ASSERT_TRUE(game::HatchFirstRipeEgg(scene));
+  ASSERT_TRUE(game::HatchFirstRipeEgg(game::PlayerHands::Direct()));
   engine::SceneManager::Frame(1.0f / 60.0f);
   EXPECT_EQ(game::DumpFarmState(scene)["count"], "2/" + max);
   EXPECT_TRUE(store_->HasKey("TutorialCompleted"));
@@ -132,7 +132,7 @@ TEST_F(MainSceneTest, TheTutorialSavesFromItsSecondHatchOn) {
   int reported = 0;
   for (const auto& row : store_->ReadOutbox()) reported += row.name == "tutorial_completed" ? 1 : 0;
   EXPECT_EQ(reported, 1);
-  EXPECT_FALSE(game::HatchFirstRipeEgg(scene)) << "no egg is left to hatch";
+  EXPECT_FALSE(game::HatchFirstRipeEgg(game::PlayerHands::Direct())) << "no egg is left to hatch";
 }
 
 // Twenty minutes of play, a quit, five minutes closed and a new start: the same animals at the
@@ -141,9 +141,9 @@ TEST_F(MainSceneTest, TheFarmComesBackAfterARestart) {
   engine::WallClock::SetManual(engine::WallClock::TimePoint{} + std::chrono::hours(24 * 365 * 55));
   ASSERT_TRUE(engine::SceneManager::Load(game::kMainScene));
   engine::SceneManager::Frame(1.0f / 60.0f);
-  ASSERT_TRUE(game::HatchFirstRipeEgg(*engine::SceneManager::Active()));
+  ASSERT_TRUE(game::HatchFirstRipeEgg(game::PlayerHands::Direct()));
   engine::SceneManager::Frame(1.0f / 60.0f);
-  ASSERT_TRUE(game::HatchFirstRipeEgg(*engine::SceneManager::Active()));
+  ASSERT_TRUE(game::HatchFirstRipeEgg(game::PlayerHands::Direct()));
   // Long frames: the farm's logic and timers see twenty minutes, physics drops its backlog.
   constexpr float kStep = 1.0f;
   for (int i = 0; i < static_cast<int>(20 * 60 / kStep); ++i) {

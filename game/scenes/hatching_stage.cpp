@@ -1,0 +1,127 @@
+#include "game/scenes/hatching_stage.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "engine/core/camera.h"
+#include "engine/core/game_object.h"
+#include "engine/core/light.h"
+#include "engine/core/scene.h"
+#include "engine/core/screen.h"
+#include "engine/fx/particle_effect.h"
+#include "engine/ui/button.h"
+#include "game/economy/currency_system.h"
+#include "game/eggs/egg_manager.h"
+#include "game/scenes/model_pieces.h"
+#include "game/ui/global_ui.h"
+
+namespace game {
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Primitive;
+using engine::Vector3;
+
+// Far beyond the farm's ground (60 units across, centred on the origin) and behind no tree.
+const Vector3 kStage{80.0f, 0.0f, 0.0f};
+// Where the parents' slots sit on a portrait screen, as fractions of it (the HUD's egg panel puts
+// them above its sheet), and how far in front of the farm camera the models stand.
+constexpr float kParentSlotsY = 0.5365f;
+constexpr float kParentSlotX[2] = {0.4926f, 0.7852f};
+constexpr float kParentDistance = 12.0f;
+
+void Bind(engine::Scene& scene, std::string_view name, EggManager* view, void (EggManager::*command)()) {
+  GameObject* object = scene.FindObject(name);
+  auto* button = object ? object->GetComponent<engine::Button>() : nullptr;
+  if (!button) return;
+  engine::Ref<EggManager> ref = view;
+  button->OnClick.Subscribe([ref, command] {
+    if (EggManager* v = ref.get()) (v->*command)();
+  });
+}
+
+}  // namespace
+
+EggManager* BuildHatchingStage(engine::Scene& scene, const HatchingStageSetup& setup) {
+  engine::Scene::Batch batch(scene);
+  // Each camera brings its own light: the farm's sun goes with the farm camera.
+  if (setup.farmCamera)
+    if (auto* sun = scene.FindComponent<engine::DirectionalLight>())
+      sun->transform().SetParent(&setup.farmCamera->transform(), true);
+
+  GameObject* stage = scene.CreateObject("HatchingStage");
+  stage->transform().SetPosition(kStage);
+  auto* floor = AddRenderer(*stage, {Color::FromHex(0x8FD18A), Color::FromHex(0xF6D7A7), Color::FromHex(0xFFB3C7)});
+  AddPiece(*floor, Primitive::Cylinder, {0, -0.1f, 0}, {3.2f, 0.1f, 3.2f}, 0);
+  AddPiece(*floor, Primitive::Cylinder, {0, -0.02f, 0}, {1.3f, 0.04f, 1.3f}, 1);
+  for (int i = 0; i < 7; ++i) {
+    const float a = -0.6f + 0.55f * static_cast<float>(i);
+    AddPiece(*floor, Primitive::Sphere, {2.2f * std::sin(a), 0.15f, 2.0f * std::cos(a)}, {0.35f, 0.3f, 0.35f}, 2,
+             Vector3(0.0f), true);
+  }
+
+  GameObject* eggPlace = scene.CreateObject("EggPlace", &stage->transform());
+  GameObject* babyPlace = scene.CreateObject("AnimalBabyPlace", &stage->transform());
+  babyPlace->transform().SetLocalPosition({0.0f, 0.0f, 0.1f});
+
+  GameObject* poof = scene.CreateObject("Poof", &stage->transform());
+  poof->transform().SetLocalPosition({0.0f, 0.4f, 0.0f});
+  auto* fx = poof->AddComponent<engine::ParticleEffect>();
+  fx->playOnEnable = false;
+  fx->color = Color(1.0f, 0.98f, 0.92f);
+  fx->duration = 0.1f;
+  fx->burst = 28;
+  fx->lifetime = 0.7f;
+  fx->speed = 2.4f;
+  fx->spread = 1.0f;
+  fx->size = 0.28f;
+
+  GameObject* cameraObject = scene.CreateObject("Spawn Camera");
+  const Vector3 eye = kStage + Vector3(0.0f, 1.7f, -3.9f);
+  const Vector3 look = kStage + Vector3(0.0f, 0.75f, 0.0f);
+  cameraObject->transform().SetPositionAndRotation(eye, engine::math::LookRotation(look - eye));
+  auto* camera = cameraObject->AddComponent<engine::Camera>();
+  camera->fieldOfView = 42.0f;
+  camera->clearColor = Color::FromHex(0xFFE3B8);
+  GameObject* lightObject = scene.CreateObject("Stage Light", &cameraObject->transform());
+  lightObject->transform().SetRotation(engine::math::Euler(40.0f, -30.0f, 0.0f));
+  auto* light = lightObject->AddComponent<engine::DirectionalLight>();
+  light->color = Color(1.0f, 0.95f, 0.88f);
+  light->intensity = 0.85f;
+  light->skyColor = Color(0.62f, 0.6f, 0.66f);
+  light->groundColor = Color(0.5f, 0.45f, 0.36f);
+  cameraObject->SetActive(false);
+
+  // The parents stand in front of the farm camera where the egg panel's slots are.
+  GameObject* parents[2];
+  for (int i = 0; i < 2; ++i) {
+    parents[i] = scene.CreateObject(i == 0 ? "AnimalPlace1" : "AnimalPlace2");
+    if (setup.farmCamera) {
+      const Vector3 screen(kParentSlotX[i] * static_cast<float>(engine::Screen::width()),
+                           kParentSlotsY * static_cast<float>(engine::Screen::height()), kParentDistance);
+      // Slightly lower than the slot's middle: a model's pivot is at its feet.
+      parents[i]->transform().SetPosition(setup.farmCamera->ScreenToWorldPoint(screen) - Vector3(0.0f, 0.45f, 0.0f));
+    }
+  }
+
+  GameObject* viewObject = scene.CreateObject("EggManager");
+  auto* view = viewObject->AddComponent<EggManager>();
+  view->_animalPlace1 = &parents[0]->transform();
+  view->_animalPlace2 = &parents[1]->transform();
+  view->_animalBabyPlace = &babyPlace->transform();
+  view->_eggPlace = &eggPlace->transform();
+  view->_mainCamera = setup.farmCamera;
+  view->_spawnCamera = camera;
+  view->_poofFX = fx;
+  view->_currencySystem = setup.currency;
+
+  Bind(scene, "SkipButton", view, &EggManager::Skip);
+  Bind(scene, "CrackButton", view, &EggManager::CrackEgg);
+  Bind(scene, "KickButton", view, &EggManager::Kick);
+  Bind(scene, "CloseBabyPanel", view, &EggManager::CloseAnimalBabyPanel);
+  Bind(scene, "CloseEggPanel", view, &EggManager::ResetEgg);
+  return view;
+}
+
+}  // namespace game
