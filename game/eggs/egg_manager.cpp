@@ -218,7 +218,11 @@ void EggManager::ShowStage() {
     if (Fader* fader = ScreenFader()) fader->FadeOut(nullptr, kFadeOutSpeed);
     return;
   }
-  if (ui) ui->SetActiveEggSpawnPanel(true);
+  if (ui) {
+    // This HUD's egg panel and stage overlay share the bottom of the screen: the stage's alone.
+    ui->SetActiveEggPanel(false);
+    ui->SetActiveEggSpawnPanel(true);
+  }
   engine::Transform& t = copy->transform();
   if (engine::Transform* place = _eggPlace.get()) t.SetParent(place, true);
   t.SetLocalPosition(engine::Vector3(0.0f));

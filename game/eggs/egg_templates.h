@@ -1,7 +1,7 @@
 #pragma once
 // The three egg templates, one per rarity (index = rarity number): a speckled egg shape with a
 // collider for taps and pointer rays, an animator whose "Kick" trigger wobbles it, and crack pieces
-// under "Cracks" that the hatching stage switches on as the shell gives.
+// under "Cracks" that its EggCrusher switches on, one a kick, as the shell gives.
 #include <array>
 #include <memory>
 

@@ -1,7 +1,9 @@
 #include "game/scenes/hatching_stage.h"
 
 #include <cmath>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/camera.h"
 #include "engine/core/game_object.h"
@@ -12,6 +14,8 @@
 #include "engine/ui/button.h"
 #include "game/economy/currency_system.h"
 #include "game/eggs/egg_manager.h"
+#include "game/farm/animal_manager.h"
+#include "game/farm/animal_mating.h"
 #include "game/scenes/model_pieces.h"
 #include "game/ui/global_ui.h"
 
@@ -30,6 +34,8 @@ const Vector3 kStage{80.0f, 0.0f, 0.0f};
 constexpr float kParentSlotsY = 0.5365f;
 constexpr float kParentSlotX[2] = {0.4926f, 0.7852f};
 constexpr float kParentDistance = 12.0f;
+constexpr float kPodiumDepth = 1.4f;
+constexpr float kPodiumHeight = 1.1f;
 
 void Bind(engine::Scene& scene, std::string_view name, EggManager* view, void (EggManager::*command)()) {
   GameObject* object = scene.FindObject(name);
@@ -61,9 +67,17 @@ EggManager* BuildHatchingStage(engine::Scene& scene, const HatchingStageSetup& s
              Vector3(0.0f), true);
   }
 
+  // The egg faces the camera with the side its cracks show on.
   GameObject* eggPlace = scene.CreateObject("EggPlace", &stage->transform());
-  GameObject* babyPlace = scene.CreateObject("AnimalBabyPlace", &stage->transform());
-  babyPlace->transform().SetLocalPosition({0.0f, 0.0f, 0.1f});
+  eggPlace->transform().SetLocalRotation(engine::math::Euler(0.0f, 180.0f, 0.0f));
+  // The baby stands on a podium behind the egg, high enough to be seen above the baby panel.
+  GameObject* podium = scene.CreateObject("Podium", &stage->transform());
+  podium->transform().SetLocalPosition({0.0f, 0.0f, kPodiumDepth});
+  auto* block = AddRenderer(*podium, {Color::FromHex(0xF6D7A7), Color::FromHex(0x8FD18A)});
+  AddPiece(*block, Primitive::Cylinder, {0, kPodiumHeight * 0.5f, 0}, {1.1f, kPodiumHeight * 0.5f, 1.1f}, 0);
+  AddPiece(*block, Primitive::Cylinder, {0, kPodiumHeight - 0.02f, 0}, {1.2f, 0.04f, 1.2f}, 1);
+  GameObject* babyPlace = scene.CreateObject("AnimalBabyPlace", &podium->transform());
+  babyPlace->transform().SetLocalPosition({0.0f, kPodiumHeight, 0.0f});
 
   GameObject* poof = scene.CreateObject("Poof", &stage->transform());
   poof->transform().SetLocalPosition({0.0f, 0.4f, 0.0f});
@@ -78,8 +92,8 @@ EggManager* BuildHatchingStage(engine::Scene& scene, const HatchingStageSetup& s
   fx->size = 0.28f;
 
   GameObject* cameraObject = scene.CreateObject("Spawn Camera");
-  const Vector3 eye = kStage + Vector3(0.0f, 1.7f, -3.9f);
-  const Vector3 look = kStage + Vector3(0.0f, 0.75f, 0.0f);
+  const Vector3 eye = kStage + Vector3(0.0f, 1.9f, -5.5f);
+  const Vector3 look = kStage + Vector3(0.0f, 0.9f, 0.0f);
   cameraObject->transform().SetPositionAndRotation(eye, engine::math::LookRotation(look - eye));
   auto* camera = cameraObject->AddComponent<engine::Camera>();
   camera->fieldOfView = 42.0f;
@@ -115,6 +129,17 @@ EggManager* BuildHatchingStage(engine::Scene& scene, const HatchingStageSetup& s
   view->_spawnCamera = camera;
   view->_poofFX = fx;
   view->_currencySystem = setup.currency;
+
+  // Until the collection book fills the baby panel on each new animal, the stage does: the lines of
+  // the baby's parts with its mutations marked.
+  if (AnimalManager* manager = scene.FindComponent<AnimalManager>()) {
+    engine::Ref<GlobalUI> hud = setup.hud;
+    manager->OnAnimalCreated.Subscribe([hud](AnimalMating* animal, std::span<const int> mutations) {
+      GlobalUI* ui = hud.get();
+      if (!ui || !animal || !animal->Animal()) return;
+      ui->UpdateAnimalParts(*animal->Animal(), {}, std::vector<int>(mutations.begin(), mutations.end()));
+    });
+  }
 
   Bind(scene, "SkipButton", view, &EggManager::Skip);
   Bind(scene, "CrackButton", view, &EggManager::CrackEgg);

@@ -161,6 +161,22 @@ TEST_F(AppRun, StateIsPrintedAsJsonLinesByTheScriptAndOnceMoreAtExit) {
   EXPECT_EQ(states[1]["animals"].size(), states[0]["animals"].size() + 1) << r.out;
 }
 
+// Both tutorial eggs hatched through the real HUD: the first by hand (tap, crack, kicks, close),
+// the second with the script's hatch, which plays the same taps.
+TEST_F(AppRun, AScriptHatchesBothTutorialEggsThroughTheHud) {
+  Write(dir_ / "hatch.txt",
+        "frames 2\ntap-egg 1\ntap CrackButton\nwait 1\nkick\nkick\nkick\nkick\nwait 0.5\n"
+        "tap CloseBabyPanel\nwait 1\nhatch\nframes 2\n");
+  RunResult r = Run("--headless --dump-state --script " + (dir_ / "hatch.txt").string() + " " + Data());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json state = nlohmann::json::parse(r.out, nullptr, false);
+  ASSERT_TRUE(state.is_object()) << r.out;
+  EXPECT_EQ(state["count"], "2/20") << r.out;
+  EXPECT_EQ(state["animals"].size(), 2u);
+  EXPECT_EQ(state["eggs"].size(), 0u);
+  EXPECT_EQ(r.err.find("tap:"), std::string::npos) << r.err;
+}
+
 TEST_F(AppRun, EscapeEndsTheRunLikeClosingTheWindow) {
   Write(dir_ / "escape.txt", "frames 2\nkey escape\nframes 1\ndump-state\n");
   RunResult r = Run("--headless --script " + (dir_ / "escape.txt").string() + " " + Data());
