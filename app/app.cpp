@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "app/icon_baker.h"
+#include "app/save_command.h"
 #include "app/window_fit.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_manager.h"
@@ -146,7 +147,7 @@ bool App::Start(std::string& error) {
     return false;
   }
   engine::SetLogFile(options_.dataDir / "game.log");
-  store_ = engine::Store::Open(options_.dataDir / "save.db");
+  store_ = OpenSave(options_.dataDir);
   engine::SetActivePrefs(store_.get());
   // A session that cannot be saved is not worth playing: say why and stop.
   if (const auto& problem = store_->SaveProblem()) {
@@ -303,6 +304,12 @@ void App::Frame(float dt) {
   engine::SceneManager::Frame(dt);
   if (engine::WallClock::IsManual()) engine::WallClock::Advance(dt);
   ++framesRun_;
+  // A rolling backup every ten minutes of play (and one at quit).
+  playSinceBackup_ += dt;
+  if (playSinceBackup_ >= kBackupEverySeconds && store_) {
+    playSinceBackup_ = 0;
+    store_->RollBackup(BackupDir(options_.dataDir));
+  }
   // A tapped key was held for exactly one frame.
   for (engine::Key k : keysToRelease_) engine::Input::FeedKeyUp(k);
   keysToRelease_.clear();
@@ -441,6 +448,7 @@ bool App::Finish(bool started) {
   // Quitting is the last focus loss: the game saves the way it does when the phone sleeps.
   Focus(false);
   if (store_) store_->Checkpoint();
+  if (started && store_) store_->RollBackup(BackupDir(options_.dataDir));
   // The farm is read while it still exists; it is printed once the scene is gone, like the store.
   nlohmann::json state;
   if (started && options_.dumpState) {
@@ -506,6 +514,7 @@ int RunPatchlings(const std::vector<std::string>& args) {
     std::cerr << "patchlings: --screenshot needs a rendering run (drop --headless, add --offscreen)\n";
     return kExitUsage;
   }
+  if (o.exportFile || o.importFile || o.analytics) return RunSaveCommand(o);
   App app(o);
   return app.Run();
 }

@@ -79,6 +79,7 @@ class App final : public ScriptTarget {
   engine::render::FramePacket packet_;
   std::vector<engine::Key> keysToRelease_;
   std::int64_t framesRun_ = 0;
+  float playSinceBackup_ = 0;  // seconds of play since the last rolling backup
   bool quit_ = false;
   bool failed_ = false;     // a screenshot could not be written
   bool videoHeld_ = false;  // SDL video started by the app itself, to measure the screen

@@ -52,6 +52,9 @@ std::string UsageText() {
          "                      (default $XDG_DATA_HOME/patchlings or ~/.local/share/patchlings)\n"
          "  --dump-store        on exit print the whole store as one JSON object (nothing else on stdout)\n"
          "  --dump-state        on exit print what the farm shows as one JSON object (not with --dump-store)\n"
+         "  --export FILE       write the whole save as one SQLite file, then exit\n"
+         "  --import FILE       check a save file and make it the save (the old one is backed up), then exit\n"
+         "  --analytics         print everything the game recorded for analytics, one event a line, then exit\n"
          "  --script FILE       drive the game from a script of commands, one a line\n"
          "  --offscreen         render without a window\n"
          "  --screenshot FILE   write a PNG of the last frame\n"
@@ -79,6 +82,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.headless = true;
     } else if (flag == "--dump-store") {
       o.dumpStore = true;
+    } else if (flag == "--analytics") {
+      o.analytics = true;
+    } else if (flag == "--export" || flag == "--import") {
+      if (!value(v)) return result;
+      if (v.empty()) {
+        result.error = "flag " + flag + ": the file name is empty";
+        return result;
+      }
+      (flag == "--export" ? o.exportFile : o.importFile) = v;
     } else if (flag == "--dump-state") {
       o.dumpState = true;
     } else if (flag == "--offscreen") {
@@ -149,6 +161,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
   }
   // Each dump is the one object on stdout that a caller parses; two would make it neither.
+  if ((o.exportFile ? 1 : 0) + (o.importFile ? 1 : 0) + (o.analytics ? 1 : 0) > 1) {
+    result.error = "flags --export, --import and --analytics each do one thing to the save; give one of them";
+    return result;
+  }
   if (o.dumpStore && o.dumpState) {
     result.error = "flags --dump-store and --dump-state each print the only object on stdout; give one of them";
     return result;

@@ -22,6 +22,10 @@ struct Options {
   int width = 540;
   int height = 960;
   bool help = false;
+  // One-shot save commands: each does its work on the save and exits without playing.
+  std::optional<std::filesystem::path> exportFile;  // write the whole save as one SQLite file
+  std::optional<std::filesystem::path> importFile;  // check a save file, then make it the save
+  bool analytics = false;                           // print the local analytics outbox
 };
 
 struct ParseResult {

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <charconv>
@@ -515,6 +516,11 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file) {
 }
 
 std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, const UtcClock& clock) {
+  return Open(file, clock, Recovery{});
+}
+
+std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, const UtcClock& clock,
+                                   const Recovery& recovery) {
   const std::string display = file.filename().string();
   // `problem` is what the player is told; by default the SQLite code's words, else the reason.
   auto in_memory = [&](std::string_view reason, int code = SQLITE_OK, std::string problem = {}) {
@@ -632,11 +638,14 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, const UtcC
   if (!fresh.store) {
     return in_memory(fresh.error, fresh.code);
   }
-  fresh.store->Salvage(damaged);
+  const bool farm_back = fresh.store->Salvage(damaged, recovery.essential_key);
+  if (!farm_back && !recovery.backup_dir.empty()) {
+    fresh.store->RestoreNewestBackup(recovery.backup_dir);
+  }
   return std::move(fresh.store);
 }
 
-void Store::Salvage(const std::filesystem::path& damaged) {
+bool Store::Salvage(const std::filesystem::path& damaged, const std::string& essential_key) {
   // SQLite reads a copy, never the kept file: opening may replay or rewrite its journal.
   const std::filesystem::path copy = WithSuffix(file_, ".salvage");
   auto remove_copy = [&] {
@@ -667,7 +676,7 @@ void Store::Salvage(const std::filesystem::path& damaged) {
   }
   if (best.keys.empty()) {
     LogWarning(kModule, "no key could be read from the damaged save");
-    return;
+    return essential_key.empty();
   }
   int saved = 0;
   {
@@ -701,6 +710,165 @@ void Store::Salvage(const std::filesystem::path& damaged) {
   } else {
     LogWarning(kModule, line);
   }
+  return essential_key.empty() || best.rows.count(essential_key) != 0;
+}
+
+bool Store::RestoreNewestBackup(const std::filesystem::path& dir) {
+  for (const std::filesystem::path& backup : Backups(dir)) {
+    if (!CheckSaveFile(backup).empty()) {
+      continue;
+    }
+    std::string error;
+    if (ReplaceWith(backup, error)) {
+      LogWarning(kModule, "the farm could not be read from the damaged save; restored " +
+                              backup.parent_path().filename().string() + "/" + backup.filename().string());
+      return true;
+    }
+  }
+  LogWarning(kModule, "no backup to restore, the game starts fresh");
+  return false;
+}
+
+bool Store::BackupTo(const std::filesystem::path& target, std::string& error) const {
+  std::error_code ec;
+  if (target.has_parent_path()) {
+    std::filesystem::create_directories(target.parent_path(), ec);
+  }
+  const std::filesystem::path partial = WithSuffix(target, ".partial");
+  std::filesystem::remove(partial, ec);
+  sqlite3* out = nullptr;
+  int rc = sqlite3_open_v2(partial.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_backup* backup = sqlite3_backup_init(out, "main", db_, "main");
+    if (backup == nullptr) {
+      rc = sqlite3_extended_errcode(out);
+    } else {
+      rc = sqlite3_backup_step(backup, -1);
+      const int finish = sqlite3_backup_finish(backup);
+      rc = rc == SQLITE_DONE ? finish : rc;
+    }
+  }
+  if (rc != SQLITE_OK) {
+    error = std::string("cannot write ") + target.string() + ": " +
+            (out != nullptr ? sqlite3_errmsg(out) : sqlite3_errstr(rc));
+    sqlite3_close_v2(out);
+    std::filesystem::remove(partial, ec);
+    return false;
+  }
+  // One self-contained file: no journal beside it.
+  sqlite3_exec(out, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(out);
+  std::filesystem::rename(partial, target, ec);
+  if (ec) {
+    error = "cannot write " + target.string() + ": " + ec.message();
+    std::filesystem::remove(partial, ec);
+    return false;
+  }
+  return true;
+}
+
+std::filesystem::path Store::RollBackup(const std::filesystem::path& dir, int keep) const {
+  std::string stamp = FormatUtc(WallClock::NowUtc(), "%Y%m%dT%H%M%SZ");
+  std::filesystem::path target = dir / ("save-" + stamp + ".db");
+  std::error_code ec;
+  // Two backups in one second (a quit right after the periodic one): the newer takes the name.
+  std::string error;
+  if (!BackupTo(target, error)) {
+    LogError(kModule, "no backup: " + error);
+    return {};
+  }
+  std::vector<std::filesystem::path> all = Backups(dir);
+  for (std::size_t i = static_cast<std::size_t>(keep < 1 ? 1 : keep); i < all.size(); ++i) {
+    std::filesystem::remove(all[i], ec);
+  }
+  return target;
+}
+
+std::vector<std::filesystem::path> Store::Backups(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> found;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == std::string_view("save-20260101T000000Z.db").size() && name.rfind("save-", 0) == 0 &&
+        name.compare(name.size() - 3, 3, ".db") == 0) {
+      found.push_back(it->path());
+    }
+  }
+  // The UTC stamp sorts as the time it names.
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.filename() > b.filename(); });
+  return found;
+}
+
+std::string Store::CheckSaveFile(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    return file.string() + " is not a file";
+  }
+  if (!StartsLikeDatabase(file) || std::filesystem::file_size(file, ec) == 0) {
+    return file.string() + " is not a save";
+  }
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    std::string why = file.string() + " cannot be opened: " + sqlite3_errmsg(db);
+    sqlite3_close_v2(db);
+    return why;
+  }
+  auto first_text = [&](const char* sql, std::string& out) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+      out = sqlite3_errmsg(db);
+      return false;
+    }
+    const int rc = sqlite3_step(statement);
+    out = rc == SQLITE_ROW ? std::string(ColumnText(statement, 0)) : std::string(sqlite3_errmsg(db));
+    sqlite3_finalize(statement);
+    return rc == SQLITE_ROW;
+  };
+  std::string verdict;
+  std::string problem;
+  if (!first_text("PRAGMA integrity_check(1)", verdict) || verdict != "ok") {
+    problem = file.string() + " is damaged (" + verdict + ")";
+  } else if (!first_text("SELECT count(*) FROM prefs WHERE NOT ((kind = 'int' AND typeof(value) = 'integer') "
+                         "OR (kind = 'float' AND typeof(value) IN ('real', 'integer')) "
+                         "OR (kind = 'string' AND typeof(value) = 'text')) OR typeof(key) != 'text'",
+                         verdict)) {
+    problem = file.string() + " has no table of saved keys (" + verdict + ")";
+  } else if (verdict != "0") {
+    problem = file.string() + " holds " + verdict + " keys of no known kind";
+  }
+  sqlite3_close_v2(db);
+  return problem;
+}
+
+bool Store::ReplaceWith(const std::filesystem::path& file, std::string& error) {
+  sqlite3_stmt* attach = nullptr;
+  if (sqlite3_prepare_v2(db_, "ATTACH DATABASE ?1 AS incoming", -1, &attach, nullptr) != SQLITE_OK) {
+    error = sqlite3_errmsg(db_);
+    return false;
+  }
+  const std::string name = file.string();
+  BindText(attach, 1, name);
+  const int attached = sqlite3_step(attach);
+  sqlite3_finalize(attach);
+  if (attached != SQLITE_DONE) {
+    error = sqlite3_errmsg(db_);
+    return false;
+  }
+  ENGINE_ASSERT(transaction_depth_ == 0, "ReplaceWith inside a Transaction");
+  const bool ok = sqlite3_exec(db_,
+                               "BEGIN IMMEDIATE; DELETE FROM main.prefs; INSERT INTO main.prefs(key, kind, value) "
+                               "SELECT key, kind, value FROM incoming.prefs; COMMIT;",
+                               nullptr, nullptr, nullptr) == SQLITE_OK;
+  if (!ok) {
+    error = sqlite3_errmsg(db_);
+    if (sqlite3_get_autocommit(db_) == 0) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+  } else {
+    WriteDone();
+  }
+  sqlite3_exec(db_, "DETACH DATABASE incoming", nullptr, nullptr, nullptr);
+  return ok;
 }
 
 void Store::LogFailure(std::string_view what, std::string_view key) const {

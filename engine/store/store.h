@@ -53,6 +53,14 @@ class Store {
   static std::unique_ptr<Store> Open(const std::filesystem::path& file);
   // Same, with the clock that names a damaged copy.
   static std::unique_ptr<Store> Open(const std::filesystem::path& file, const UtcClock& clock);
+  // Same, and when the damaged file yields no row under `essential_key` (the farm), the newest
+  // backup in `backup_dir` (see Backups) that opens and passes an integrity check becomes the save.
+  struct Recovery {
+    std::filesystem::path backup_dir;
+    std::string essential_key;
+  };
+  static std::unique_ptr<Store> Open(const std::filesystem::path& file, const UtcClock& clock,
+                                     const Recovery& recovery);
   static std::unique_ptr<Store> OpenInMemory();
 
   ~Store();
@@ -93,6 +101,22 @@ class Store {
   // kind of failure, not one per set); the next write that reaches the file clears it. A store that
   // fell back to memory at open keeps it for the whole run.
   const std::optional<std::string>& SaveProblem() const { return save_problem_; }
+
+  // Writes the whole store as one SQLite file at `target` (SQLite's online backup, through a
+  // temporary file renamed into place, so `target` is never half written). False with `error` set
+  // if it cannot.
+  bool BackupTo(const std::filesystem::path& target, std::string& error) const;
+  // A rolling backup: BackupTo `dir`/save-<UTC time>.db, then only the newest `keep` such files stay.
+  // Logs what went wrong; returns the file written, empty on failure.
+  std::filesystem::path RollBackup(const std::filesystem::path& dir, int keep = 3) const;
+  // The backups RollBackup made in `dir`, newest first.
+  static std::vector<std::filesystem::path> Backups(const std::filesystem::path& dir);
+  // Checks that `file` is a save this store can take: it opens, passes an integrity check, and has
+  // a prefs table whose every row is of a known kind with a value of that kind. Empty when it is
+  // good, else what is wrong with it.
+  static std::string CheckSaveFile(const std::filesystem::path& file);
+  // Replaces every key with those of the save `file` (CheckSaveFile it first), in one transaction.
+  bool ReplaceWith(const std::filesystem::path& file, std::string& error);
 
   // The file this store lives in; empty for an in-memory store.
   const std::filesystem::path& File() const { return file_; }
@@ -147,7 +171,10 @@ class Store {
   void CheckFileIsThere();
   // Copies every row of the damaged file's prefs table that can still be read into this store, and
   // logs how many were saved and lost.
-  void Salvage(const std::filesystem::path& damaged);
+  // Returns whether a row under `essential_key` came back (always true for an empty key).
+  bool Salvage(const std::filesystem::path& damaged, const std::string& essential_key);
+  // Makes the newest good backup in `dir` the save; false when there is none.
+  bool RestoreNewestBackup(const std::filesystem::path& dir);
 
   // Drops a failed outbox write without touching the caller's enclosing transaction.
   void UndoOutbox();

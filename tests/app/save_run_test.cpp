@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/store/save_lock.h"
+#include "engine/store/store.h"
 
 namespace {
 
@@ -90,9 +91,11 @@ TEST_F(SaveRun, InputsTheGameCannotUseAreRefusedWithStatus2) {
 }
 
 TEST_F(SaveRun, ADumpThatCannotBeWrittenExitsWith1) {
-  const Outcome r = Run("--headless --frames 1 --dump-store " + Data(), ">/dev/full");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("cannot write the store dump to stdout"), std::string::npos) << r.err;
+  for (const char* what : {"store", "state"}) {
+    const Outcome r = Run(std::string("--headless --frames 1 --dump-") + what + " " + Data(), ">/dev/full");
+    EXPECT_EQ(r.status, 1) << what;
+    EXPECT_NE(r.err.find(std::string("cannot write the ") + what + " dump to stdout"), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(SaveRun, ASaveInUseByAnotherGameStopsTheSecondWithStatus1) {
@@ -133,6 +136,71 @@ TEST_F(SaveRun, ASaveThatCannotBeWrittenStopsTheGameAtStartWithStatus1) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+}
+
+TEST_F(SaveRun, ExportAndImportCarryTheWholeSaveAndABadFileChangesNothing) {
+  const fs::path save = dir_ / "data" / "save.db";
+  auto keys = [&] {
+    auto store = engine::Store::Open(save);
+    return store->DumpJson().dump();
+  };
+  {
+    auto store = engine::Store::Open(save);
+    store->SetInt("Money", 77);
+    store->SetString("Animals", "3_0_7_7_1_0_2");
+  }
+  const std::string exported = keys();
+  const fs::path file = dir_ / "farm.save";
+  Outcome r = Run("--export " + file.string() + " " + Data());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(engine::Store::CheckSaveFile(file), "");
+
+  { engine::Store::Open(save)->SetInt("Money", 1); }
+  const std::string before_import = keys();
+  fs::create_directories(dir_ / "folder");
+  std::ofstream(dir_ / "text.save") << "Money=1000000\n";
+  for (const fs::path& bad : {dir_ / "text.save", dir_ / "folder", dir_ / "missing.save"}) {
+    SCOPED_TRACE(bad.string());
+    r = Run("--import " + bad.string() + " " + Data());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("patchlings: --import: " + bad.string()), std::string::npos) << r.err;
+    EXPECT_EQ(keys(), before_import);
+  }
+
+  r = Run("--import " + file.string() + " " + Data());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(keys(), exported);
+  // The save it replaced is the newest backup.
+  const auto backups = engine::Store::Backups(dir_ / "data" / "backups");
+  ASSERT_FALSE(backups.empty());
+  EXPECT_EQ(engine::Store::Open(backups[0])->GetInt("Money"), 1);
+
+  EXPECT_EQ(Run("--export a.db --import b.db " + Data()).status, 2);
+}
+
+TEST_F(SaveRun, AnalyticsPrintsTheOutboxOneEventALine) {
+  {
+    auto store = engine::Store::Open(dir_ / "data" / "save.db");
+    const engine::OutboxRow rows[] = {
+        {0, "2024-05-01T12:00:00Z", "level", R"({"level":3,"money":120})"},
+        {0, "2024-05-01T12:05:00Z", "animal_sold", R"({"name":"Fluffin","price":12.5})"},
+    };
+    std::string error;
+    ASSERT_TRUE(store->AppendOutbox(rows, error)) << error;
+  }
+  const Outcome r = Run("--analytics " + Data());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "2024-05-01T12:00:00Z  level  level=3  money=120\n"
+            "2024-05-01T12:05:00Z  animal_sold  name=Fluffin  price=12.5\n");
+  EXPECT_EQ(Run("--analytics " + Data(), ">/dev/full").status, 1);
+}
+
+TEST_F(SaveRun, QuittingLeavesABackupOfTheSave) {
+  ASSERT_EQ(Run("--headless --frames 2 --now 2024-05-01T12:00:00Z " + Data()).status, 0);
+  const auto backups = engine::Store::Backups(dir_ / "data" / "backups");
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_EQ(engine::Store::CheckSaveFile(backups[0]), "");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "engine/log/log.h"
+#include "engine/time/time.h"
 #include "tests/engine/store/full_disk_vfs.h"
 
 namespace engine {
@@ -676,6 +677,128 @@ TEST_F(StoreFileTest, NoSetCopiesTheWalIntoTheFileOnTheCallersThread) {
   store->Checkpoint();
   EXPECT_EQ(std::filesystem::file_size(file_.string() + "-wal"), 0u);
   EXPECT_EQ(store->GetString("Farm"), value);
+}
+
+TEST_F(StoreFileTest, RollingBackupsKeepTheNewestThree) {
+  auto store = Store::Open(file_);
+  const std::filesystem::path backups = dir_ / "backups";
+  WallClock::SetManual(system_clock::time_point(sys_days(year(2026) / 12 / 22) + hours(23)));
+  for (int i = 0; i < 5; ++i) {
+    store->SetInt("Money", i);
+    EXPECT_FALSE(store->RollBackup(backups).empty());
+    WallClock::Advance(601);
+  }
+  WallClock::UseSystem();
+  const std::vector<std::filesystem::path> kept = Store::Backups(backups);
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0].filename(), "save-20261222T234004Z.db");
+  EXPECT_EQ(kept[2].filename(), "save-20261222T232002Z.db");
+  // Each is a whole save of its moment, with nothing beside it.
+  EXPECT_EQ(Store::CheckSaveFile(kept[0]), "");
+  EXPECT_EQ(RawDb(kept[0]).Text("SELECT value FROM prefs WHERE key = 'Money'"), "4");
+  EXPECT_EQ(RawDb(kept[2]).Text("SELECT value FROM prefs WHERE key = 'Money'"), "2");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(backups), {}), 3);
+}
+
+TEST_F(StoreFileTest, ADamagedSaveWithoutItsFarmIsReplacedByTheNewestGoodBackup) {
+  const std::filesystem::path backups = dir_ / "backups";
+  {
+    auto store = Store::Open(file_);
+    store->SetString("Animals", "older farm");
+    std::filesystem::create_directories(backups);
+    std::string error;
+    ASSERT_TRUE(store->BackupTo(backups / "save-20261220T100000Z.db", error)) << error;
+    store->SetString("Animals", "newer farm");
+    ASSERT_TRUE(store->BackupTo(backups / "save-20261221T100000Z.db", error)) << error;
+  }
+  WriteAll(backups / "save-20261222T100000Z.db", "the newest backup is damaged too");
+  WriteAll(file_, "not a database");
+  const Store::Recovery recovery{backups, "Animals"};
+
+  LogCapture capture;
+  auto store = Store::Open(file_, kFixedClock, recovery);
+  EXPECT_EQ(store->GetString("Animals"), "newer farm");
+  EXPECT_EQ(capture.Lines().back(),
+            "store: the farm could not be read from the damaged save; restored backups/save-20261221T100000Z.db");
+
+  // A damaged save whose farm salvage brings back keeps it; no backup is used.
+  store->SetString("Animals", "salvaged farm");
+  store.reset();
+  std::string bytes = ReadAll(file_);
+  bytes.replace(0, 16, "Not a save file!");
+  WriteAll(file_, bytes);
+  EXPECT_EQ(Store::Open(file_, kFixedClock, recovery)->GetString("Animals"), "salvaged farm");
+
+  // No good backup: fresh, and said so.
+  std::filesystem::remove_all(backups);
+  WriteAll(file_, "not a database");
+  capture.Clear();
+  EXPECT_FALSE(Store::Open(file_, kFixedClock, recovery)->HasKey("Animals"));
+  EXPECT_EQ(capture.Lines().back(), "store: no backup to restore, the game starts fresh");
+}
+
+TEST_F(StoreFileTest, CheckSaveFileAcceptsOnlyWholeSavesOfKnownKinds) {
+  std::filesystem::create_directories(dir_);
+  const std::filesystem::path good = dir_ / "good.db";
+  {
+    auto store = Store::Open(good);
+    store->SetInt("Money", 5);
+    std::string error;
+    ASSERT_TRUE(store->BackupTo(dir_ / "export.db", error));
+  }
+  EXPECT_EQ(Store::CheckSaveFile(dir_ / "export.db"), "");
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"missing", [](const auto&) {}, "is not a file"},
+      {"a folder", [](const auto& f) { std::filesystem::create_directories(f); }, "is not a file"},
+      {"empty", [](const auto& f) { WriteAll(f, ""); }, "is not a save"},
+      {"text", [](const auto& f) { WriteAll(f, "Money=5\n"); }, "is not a save"},
+      {"another database",
+       [](const auto& f) { RawDb(f).Exec("CREATE TABLE scores(name, points)"); }, "has no table of saved keys"},
+      {"an unknown kind",
+       [](const auto& f) {
+         RawDb raw(f);
+         raw.Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT, value); INSERT INTO prefs VALUES ('a', 'bool', 1)");
+       },
+       "holds 1 keys of no known kind"},
+      {"a kind that does not match its value",
+       [](const auto& f) {
+         RawDb raw(f);
+         raw.Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT, value); "
+                  "INSERT INTO prefs VALUES ('a', 'int', 'five'), ('b', 'string', 2)");
+       },
+       "holds 2 keys of no known kind"},
+      {"a garbage page",
+       [&](const auto& f) {
+         std::filesystem::copy_file(dir_ / "export.db", f);
+         {
+           RawDb raw(f);
+           raw.Exec("CREATE TABLE filler(x); CREATE INDEX filler_x ON filler(x)");
+           for (int i = 0; i < 40; ++i) raw.Exec("INSERT INTO filler VALUES (randomblob(300))");
+         }
+         std::string bytes = ReadAll(f);
+         bytes.replace(2 * 4096, 4096, std::string(4096, '\x33'));
+         WriteAll(f, bytes);
+       },
+       "is damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path file = dir_ / (std::string(c.name) + ".db");
+    c.make(file);
+    EXPECT_NE(Store::CheckSaveFile(file).find(c.says), std::string::npos) << Store::CheckSaveFile(file);
+  }
+
+  auto store = Store::Open(file_);
+  store->SetInt("Money", 1);
+  store->SetString("Extra", "goes");
+  std::string error;
+  ASSERT_TRUE(store->ReplaceWith(dir_ / "export.db", error)) << error;
+  EXPECT_EQ(store->DumpJson(), nlohmann::ordered_json::parse(R"({"Money":{"kind":"int","value":5}})"));
 }
 
 TEST(Store, PrefsIsTheInstalledStoreElseABuiltInOne) {
