@@ -1,17 +1,9 @@
 #pragma once
 // A scene: the objects of one level, their frame, their routines and their physics world.
 //
-// Frame(dt) runs, in this order (docs/frame_order.md):
-//   1. pending starts (components created since the last frame; repeated until none are left)
-//   2. pointer dispatch (UI first, then the collider under the pointer), then every OnFrame
-//   3. due frame routines, in start order
-//   4. every OnAfterFrame
-//   5. fixed steps from the accumulator (each: every OnStep, then the physics step), at most
-//      maxStepsPerFrame of them; the rest of the backlog is dropped so a slow machine runs slower
-//      instead of spiralling
-//   6. removal of destroyed objects and components, then a pending scene load
-// Rendering happens after Frame returns. Loops over components stop at the count taken when the
-// loop began and skip anything not active, enabled and started.
+// Frame(dt) runs one frame in the order docs/frame_order.md gives (pending starts, pointer and
+// OnFrame, routines, OnAfterFrame, fixed steps, removal, then the input's this-frame flags clear);
+// the numbers in Frame's body are that page's steps.
 #include <functional>
 #include <memory>
 #include <string>
