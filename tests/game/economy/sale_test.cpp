@@ -37,6 +37,7 @@
 #include "game/services/popup_text.h"
 #include "game/ui/animal_info_panel.h"
 #include "game/ui/global_ui.h"
+#include "tests/support/allocation_counter.h"
 
 namespace {
 
@@ -377,6 +378,18 @@ TEST_F(SaleSceneTest, TheCarriedAnimalShowsWhatADropWouldBring) {
   EXPECT_EQ(preview->Shown(), "");
   Release(meadow);
   EXPECT_EQ(preview->Shown(), "");
+}
+
+TEST_F(SaleSceneTest, CarryingAnAnimalOverAPlaceAllocatesNothingFrameToFrame) {
+  std::vector<game::AnimalMating*> animals = Farm(3);
+  Press(OnScreen(animals[0]));
+  Move(OnScreen(places[1]->transform().position()));
+  Frame(30);  // arrived over the place, preview shown, buyers waiting and tracking
+  ASSERT_TRUE(Outlined(animals[0]));
+  const std::size_t before = testing_support::AllocationCount();
+  Frame(30);
+  EXPECT_EQ(testing_support::AllocationCount() - before, 0u);
+  Release(OnScreen(places[1]->transform().position()));
 }
 
 }  // namespace
