@@ -212,12 +212,13 @@ void Builder::BuildEggPanel(Transform* root) {
   Plate(heart, kPink, 30, false);
   Label(heart, "+", 54, Color::White());
 
-  auto* odds = At("EggOdds", p, {360, 40}, {616, 300});
+  // Below the close cross, above the timer and crack row.
+  auto* odds = At("EggOdds", p, {360, 128}, {616, 272});
   w_._eggOdds = odds->gameObject();
   const char* oddsNames[] = {"HeadOdds", "LegsOdds", "BodyOdds", "MutationOdds"};
   for (int i = 0; i < 4; ++i)
-    w_._eggOddsLines.emplace_back(TextIn(oddsNames[i], &odds->transform(), {0, 75.0f * static_cast<float>(i)},
-                                         {616, 70}, "", 34, i < 3 ? kCream : kMuted));
+    w_._eggOddsLines.emplace_back(TextIn(oddsNames[i], &odds->transform(), {0, 68.0f * static_cast<float>(i)},
+                                         {616, 64}, "", 33, i < 3 ? kCream : kMuted));
   odds->gameObject()->SetActive(false);
 
   CloseCross("CloseEggPanel", p)->OnClick.Subscribe([] {
