@@ -264,7 +264,8 @@ void Builder::BuildSpawnPanel(Transform* root) {
   auto* hint = Rect("KickHint", &panel->transform(), {0.5f, 0.0f}, {0.5f, 0.0f}, {760, 120}, {0, 220});
   Plate(hint, kPlate, 60);
   Label(hint, "Kick the egg open!", 58, kCream);
-  auto* kick = Rect("KickButton", &panel->transform(), {0.5f, 1.0f}, {0.5f, 1.0f}, {320, 320}, {0, -140});
+  // Between the egg and the upgrade button, clear of both.
+  auto* kick = Rect("KickButton", &panel->transform(), {0.5f, 1.0f}, {0.5f, 1.0f}, {300, 300}, {0, -270});
   PillButton(kick, kPink, "Kick!", 90, Color::White());
   panel->gameObject()->SetActive(false);
   w_._eggSpawnPanel = panel->gameObject();
