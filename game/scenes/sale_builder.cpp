@@ -34,10 +34,10 @@ constexpr float kSaleXs[] = {-4.4f, 0.5f, 5.0f};
 // The buyer stands this far behind the middle of its place, facing the farm.
 constexpr float kStandBehind = 1.05f;
 
-// The road: a loop outside the fence, walked in this order. Its near side runs below the bottom of
-// the picture, out of the way of the buttons there.
-const Vector3 kRoad[] = {{-6.6f, 0, 9.0f}, {0.5f, 0, 9.4f}, {6.6f, 0, 9.0f}, {7.2f, 0, 0.5f},
-                         {6.6f, 0, -9.8f}, {-6.6f, 0, -9.8f}, {-7.2f, 0, 0.5f}};
+// The road: a narrow loop behind the sale places, walked in this order. Buyers walk straight from
+// a place to any road point, so keeping the whole road behind the places keeps them off the meadow.
+const Vector3 kRoad[] = {{-7.0f, 0, 8.9f}, {-3.0f, 0, 9.3f}, {0.5f, 0, 9.4f}, {4.0f, 0, 9.3f},
+                         {7.0f, 0, 8.9f},  {2.5f, 0, 9.7f},  {-2.0f, 0, 9.7f}};
 
 // Rest pose of an arm: hanging straight down (its bone's forward axis points at the ground).
 const Vector3 kArmDown{90.0f, 0.0f, 0.0f};
