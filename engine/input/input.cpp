@@ -9,6 +9,7 @@ namespace {
 struct State {
   Vector2 position{0, 0};
   Vector2 lastFramePosition{0, 0};
+  Vector2 padAxis{0, 0};
   bool held = false, pressed = false, released = false;
   std::array<bool, static_cast<int>(Key::Count)> keyHeld{}, keyPressed{}, keyReleased{};
 };
@@ -61,6 +62,9 @@ void Input::FeedKeyUp(Key k) {
   if (g.keyHeld[i]) g.keyReleased[i] = true;
   g.keyHeld[i] = false;
 }
+
+Vector2 Input::PadAxis() { return g.padAxis; }
+void Input::FeedPadAxis(Vector2 axes) { g.padAxis = axes; }
 
 void Input::EndFrame() {
   g.pressed = false;

@@ -34,6 +34,9 @@ class Input {
   static void FeedPointerDown(Vector2 position);
   static void FeedPointerMove(Vector2 position);
   static void FeedPointerUp(Vector2 position);
+  // A gamepad's left stick, each axis in [-1, 1], vertical positive up; held until fed again.
+  static Vector2 PadAxis();
+  static void FeedPadAxis(Vector2 axes);
   static void FeedKeyDown(Key k);
   static void FeedKeyUp(Key k);
   // Ends the frame: clears the this-frame flags.

@@ -27,6 +27,14 @@ void Joystick::Track(Vector2 position) {
   axes_ = {std::clamp(v.x, -1.0f, 1.0f), std::clamp(-v.y, -1.0f, 1.0f)};
 }
 
+void Joystick::SetExternalAxes(Vector2 axes) {
+  if (held_) return;
+  const float len = std::sqrt(glm::dot(axes, axes));
+  if (len > 1.0f) axes /= len;
+  axes_ = axes;
+  knob_ = {axes.x, -axes.y};
+}
+
 void Joystick::AppendItems(std::vector<render::UiItem>& out) const {
   const UiRect& r = rect();
   const float side = std::min(r.w, r.h);

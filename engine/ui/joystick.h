@@ -19,6 +19,9 @@ class Joystick : public Widget {
   float Vertical() const { return axes_.y; }
   Vector2 axes() const { return axes_; }
   bool isHeld() const { return held_; }
+  // Axes from another device (a gamepad's stick, the arrow keys) while no finger holds the knob;
+  // clamped to the unit disc, the knob drawn where they point. (0, 0) gives the stick back.
+  void SetExternalAxes(Vector2 axes);
 
   bool HandlesPointer() const override { return true; }
   void OnUiPress(Vector2 position) override { held_ = true; Track(position); }

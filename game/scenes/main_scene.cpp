@@ -15,6 +15,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/icon_registry.h"
 #include "engine/ui/image.h"
+#include "engine/ui/joystick.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
@@ -37,6 +38,11 @@
 #include "game/scenes/scenery_builder.h"
 #include "game/ui/global_ui.h"
 #include "game/ui/hud_builder.h"
+#include "game/services/device_input.h"
+#include "game/services/input_system.h"
+#include "game/view/camera_config.h"
+#include "game/view/camera_controller.h"
+#include "game/view/camera_target.h"
 
 namespace game {
 namespace {
@@ -57,18 +63,58 @@ void AddConfiguration(MainSceneBuild& b) {
   config->AddComponent<UnlockFPS>();
 }
 
+// Where the rest view looks: the main camera at (0, 18, -10), pitched 60 degrees down, meets the
+// ground here, kRestDistance along its view.
+constexpr float kPitch = 60.0f;
+const Vector3 kRestLook{0.0f, 0.0f, -10.0f + 18.0f / 1.7320508f};
+constexpr float kRestDistance = 18.0f / 0.8660254f;
+
 void AddCamera(MainSceneBuild& b) {
-  GameObject* object = b.scene.CreateObject("Main Camera");
-  // Looking down at the farm at 60 degrees from behind its near edge: the whole fence, posts included,
-  // fits a portrait screen between the HUD's top and bottom rows.
-  object->transform().SetPositionAndRotation({0.0f, 18.0f, -10.0f}, engine::math::Euler(60.0f, 0.0f, 0.0f));
+  GameObject* configObject = b.scene.CreateObject("CameraConfig");
+  auto* config = configObject->AddComponent<CameraConfig>();
+  config->Distance = kRestDistance;
+  config->SpeedMoving = 4.0f;
+
+  // What the rig follows: a point that leads from the rest view toward where the stick is pushed.
+  GameObject* anchor = b.scene.CreateObject("CameraAnchor");
+  anchor->transform().SetPosition(kRestLook);
+  GameObject* heading = b.scene.CreateObject("StickHeading", &anchor->transform());
+  heading->AddComponent<StickHeading>();
+  GameObject* targetObject = b.scene.CreateObject("CameraTarget", &anchor->transform());
+  auto* target = targetObject->AddComponent<CameraTarget>();
+  target->_radius = 1.7f;  // 2.9 units ahead at the rim
+  target->_speed = 3.0f;
+  target->_boat = &heading->transform();
+
+  // The rig sits on the ground point it looks at; its camera looks down at 60 degrees from behind
+  // the farm's near edge, so at rest the whole fence, posts included, fits a portrait screen
+  // between the HUD's top and bottom rows.
+  GameObject* rig = b.scene.CreateObject("CameraRig");
+  rig->transform().SetPosition(kRestLook);
+  GameObject* object = b.scene.CreateObject("Main Camera", &rig->transform());
+  const engine::Quaternion look = engine::math::Euler(kPitch, 0.0f, 0.0f);
+  object->transform().SetLocalPositionAndRotation(-(look * Vector3(0.0f, 0.0f, 1.0f)) * kRestDistance, look);
   auto* camera = object->AddComponent<engine::Camera>();
   camera->isMain = true;
   camera->fieldOfView = 50.0f;
   camera->nearClip = 0.3f;
   camera->farClip = 120.0f;
   camera->clearColor = Color::FromHex(0xA8DDF5);
+  auto* controller = rig->AddComponent<CameraController>();
+  controller->Cam = camera;
+  controller->FollowingTarget = &targetObject->transform();
   b.camera = camera;
+  b.rig = controller;
+}
+
+// The stick on the HUD reaches the game through the input service; pads and keys drive it too.
+void AddInput(MainSceneBuild& b) {
+  engine::Joystick* stick = nullptr;
+  if (b.farm.hud)
+    if (engine::Transform* t = b.farm.hud->transform().Find("Joystick")) stick = t->gameObject()->GetComponent<engine::Joystick>();
+  GameObject* object = b.scene.CreateObject("Input");
+  object->AddComponent<InputSystem>()->joystick = stick;
+  object->AddComponent<DeviceInput>()->joystick = stick;
 }
 
 void AddLight(MainSceneBuild& b) {
@@ -97,6 +143,7 @@ void BuildMainScene(engine::Scene& scene) {
   BuildHatchingStage(scene, {build.camera, build.farm.currency, build.farm.hud});
   AddScenery(scene, build.farm);
   AddSale(scene, build.farm);
+  AddInput(build);
   if (build.farm.hud) build.hud = build.farm.hud->gameObject();
 }
 

@@ -16,6 +16,7 @@ class Transform;
 
 namespace game {
 
+class CameraController;
 class Catalogue;
 class GameProperties;
 
@@ -27,6 +28,7 @@ struct MainSceneBuild {
   const Catalogue* catalogue = nullptr;         // the shared one; empty when the content did not load
   const GameProperties* properties = nullptr;   // the rarity table
   engine::Camera* camera = nullptr;
+  CameraController* rig = nullptr;              // carries the main camera
   Farm farm;                                    // the playable farm: ground, nests, manager, services
   engine::GameObject* hud = nullptr;            // the canvas of the heads-up display
 };

@@ -12,6 +12,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/joystick.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
@@ -23,6 +24,7 @@
 #include "game/ui/global_ui.h"
 #include "game/ui/new_animal_panel.h"
 #include "game/ui/part_panel.h"
+#include "game/ui/settings_panel.h"
 #include "game/ui/rarity_mark.h"
 
 namespace game {
@@ -121,6 +123,9 @@ class Builder {
   void BuildInfoPanel(Transform* root);
   void BuildUpgradeWindow(Transform* root);
   void BuildFader(Transform* root);
+  void BuildJoystick(Transform* root);
+  void BuildSettings(Transform* root, GameObject* hud);
+  engine::Toggle* Switch(const char* name, Transform* parent, Vector2 topLeft, bool on);
   PartPanel* BuildPartLine(const char* name, Transform* parent, float top, const char* part);
 
   engine::Scene& scene_;
@@ -399,6 +404,50 @@ void Builder::BuildFader(Transform* root) {
   w_._fader = fader;
 }
 
+engine::Toggle* Builder::Switch(const char* name, Transform* parent, Vector2 topLeft, bool on) {
+  auto* toggle = At(name, parent, topLeft, {130, 54})->gameObject()->AddComponent<engine::Toggle>();
+  toggle->onColor = kGreen;
+  toggle->offColor = Color(1.0f, 1.0f, 1.0f, 0.28f);
+  toggle->knobColor = kCream;
+  toggle->SetIsOn(on, false);
+  return toggle;
+}
+
+void Builder::BuildJoystick(Transform* root) {
+  // Bottom right, under the thumb of the hand that holds the phone; the left-handed layout mirrors it.
+  auto* rt = Rect("Joystick", root, {1.0f, 1.0f}, {1.0f, 1.0f}, {250, 250}, {-kMargin, -12});
+  auto* stick = rt->gameObject()->AddComponent<engine::Joystick>();
+  stick->baseColor = Color(kPlate.r, kPlate.g, kPlate.b, 0.45f);
+  stick->knobColor = Color(kCream.r, kCream.g, kCream.b, 0.9f);
+}
+
+void Builder::BuildSettings(Transform* root, GameObject* hud) {
+  auto* button = Rect("SettingsButton", root, {1.0f, 0.0f}, {1.0f, 0.0f}, {250, 80}, {-kMargin, 184});
+  PillButton(button, kPlate, "Settings", 40, kMuted);
+
+  auto* sheet = Rect("SettingsPanel", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {900, 560}, {0, 0});
+  Plate(sheet, kSheet, 56);
+  Transform* s = &sheet->transform();
+  TextIn("Title", s, {0, 28}, {900, 80}, "Settings", 60, kGold, HAlign::Center);
+  TextIn("LeftHandedLabel", s, {60, 170}, {560, 80}, "Left-handed", 50, kCream);
+  TextIn("ReducedMotionLabel", s, {60, 330}, {560, 80}, "Reduced motion", 50, kCream);
+  auto* settings = hud->AddComponent<SettingsPanel>();
+  settings->panel = sheet->gameObject();
+  settings->leftHandedToggle = Switch("LeftHandedToggle", s, {700, 183}, false);
+  settings->reducedMotionToggle = Switch("ReducedMotionToggle", s, {700, 343}, false);
+  engine::Ref<SettingsPanel> ref = settings;
+  CloseCross("CloseSettings", s)->OnClick.Subscribe([ref] {
+    if (ref) ref->Close();
+  });
+  button->gameObject()->GetComponent<engine::Button>()->OnClick.Subscribe([ref] {
+    if (ref) ref->Open();
+  });
+  sheet->gameObject()->SetActive(false);
+  for (const char* name : {"MoneyPanel", "CountPanel", "VibrationPanel", "SettingsButton", "Joystick"})
+    if (Transform* t = root->Find(name))
+      if (auto* rt = t->gameObject()->GetComponent<RectTransform>()) settings->AddMirrored(*rt);
+}
+
 GlobalUI* Builder::Build() {
   GameObject* hud = scene_.CreateObject("HUD");
   hud->AddComponent<engine::Canvas>();
@@ -407,6 +456,7 @@ GlobalUI* Builder::Build() {
 
   BuildTopBar(root);
   BuildUpgradeButton(root);
+  BuildJoystick(root);
   // Panels later in the list draw over earlier ones.
   BuildEggPanel(root);
   BuildInfoPanel(root);
@@ -414,6 +464,7 @@ GlobalUI* Builder::Build() {
   BuildBabyPanel(root);
   BuildNewAnimalPanel(root);
   BuildUpgradeWindow(root);
+  BuildSettings(root, hud);
   BuildFader(root);
 
   auto* ui = hud->AddComponent<GlobalUI>();

@@ -1,0 +1,30 @@
+#pragma once
+// A shadow that sticks to the ground: every physics step a ray from above the animal finds the
+// ground under it, and the shadow object is put there (a little above, so it never sinks into the
+// grass), however high the animal jumps. Over a gap the shadow stays where it last was.
+#include <cstdint>
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
+#include "engine/math/math.h"
+
+namespace game {
+
+class AnimalShadow : public engine::Component {
+ public:
+  static constexpr float kRayHeight = 5.0f;
+  static constexpr float kRayLength = 10.0f;
+  static constexpr float kLift = 0.05f;
+
+  engine::Ref<engine::Transform> _headPlace;
+  engine::Ref<engine::Transform> _backLegPlace;  // may be absent
+  engine::Ref<engine::Transform> _shadowTransform;
+  std::uint32_t _groundMask = 0;
+  engine::Vector3 _offsetPosition{0.0f};  // from the places, before the first frame
+
+  void OnStart() override;
+  void OnStep() override;
+};
+
+}  // namespace game
