@@ -3,6 +3,10 @@
 // 50 animals of 10 primitive parts each with their blob shadows (one outlined, as when picked up),
 // 200 particle sprites, name tags, and a HUD's worth of panels, icons and texts.
 //   fps:        frames per second, from the median frame (Render + Present, which waits for the frame)
+//   empty_fps:  the same for an empty frame (one pass that only clears) on the same device, drawn
+//               between the farm frames so both see the same load on the machine
+//   frame_vs_empty: the median farm frame over the median empty frame (goal: at most 4 at 4x MSAA);
+//               the fixed cost of a frame (clear, resolve, present) is the floor it is measured from
 //   draw_calls: GL draw calls per frame (instancing should keep this at a few dozen, not hundreds)
 //   cpu_ms:     CPU time of every thread per frame, the driver's rasterizer threads included; steadier
 //               than fps when other programs share the machine, and what a phone's battery pays
@@ -225,31 +229,61 @@ void BM_RenderFarmFrame(benchmark::State& state) {
     return;
   }
   FarmFrame frame;
+  FramePacket empty;
+  empty.size = frame.packet.size;
+  {
+    CameraPass pass;
+    pass.view = frame.packet.passes[0].view;
+    pass.projection = frame.packet.passes[0].projection;
+    pass.clear = frame.packet.passes[0].clear;
+    empty.passes.push_back(std::move(pass));
+  }
   // The first frames compile shader variants in the driver; they are not what a player sees.
   for (int i = 0; i < 3; ++i) {
     device->Render(frame.packet);
     device->Present();
-  }
-  std::vector<double> seconds;
-  seconds.reserve(100000);
-  const long allocations_before = g_allocations.load();
-  const double cpu_before = ProcessCpuSeconds();
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    device->Render(frame.packet);
+    device->Render(empty);
     device->Present();
-    seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
-  const double cpu = ProcessCpuSeconds() - cpu_before;
-  const long allocations = g_allocations.load() - allocations_before;
+  auto timed = [&](const FramePacket& packet) {
+    const auto start = std::chrono::steady_clock::now();
+    device->Render(packet);
+    device->Present();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  std::vector<double> seconds, emptySeconds;
+  seconds.reserve(100000);
+  emptySeconds.reserve(100000);
+  double cpu = 0.0;
+  long allocations = 0;
+  int drawCalls = 0;
+  for (auto _ : state) {
+    const long allocations_before = g_allocations.load();
+    const double cpu_before = ProcessCpuSeconds();
+    seconds.push_back(timed(frame.packet));
+    cpu += ProcessCpuSeconds() - cpu_before;
+    drawCalls = device->LastDrawCalls();
+    allocations += g_allocations.load() - allocations_before;
+    state.PauseTiming();
+    emptySeconds.push_back(timed(empty));
+    state.ResumeTiming();
+  }
   // BENCH_RENDER_PNG=prefix keeps a picture of the frame per sample count, to compare looks.
   if (const char* prefix = std::getenv("BENCH_RENDER_PNG")) {
+    device->Render(frame.packet);  // the last frame drawn was the empty one
+    device->Present();
     device->SavePng(std::string(prefix) + "_msaa" + std::to_string(state.range(0)) + ".png");
   }
-  std::nth_element(seconds.begin(), seconds.begin() + static_cast<std::ptrdiff_t>(seconds.size() / 2), seconds.end());
-  const double median = seconds[seconds.size() / 2];
-  state.counters["fps"] = median > 0.0 ? 1.0 / median : 0.0;
-  state.counters["draw_calls"] = device->LastDrawCalls();
+  auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  const double farm = median(seconds);
+  const double bare = median(emptySeconds);
+  state.counters["fps"] = farm > 0.0 ? 1.0 / farm : 0.0;
+  state.counters["empty_fps"] = bare > 0.0 ? 1.0 / bare : 0.0;
+  state.counters["frame_vs_empty"] = bare > 0.0 ? farm / bare : 0.0;
+  state.counters["draw_calls"] = drawCalls;
   state.counters["cpu_ms"] = 1000.0 * cpu / static_cast<double>(std::max<std::size_t>(seconds.size(), 1));
   state.counters["allocs_per_frame"] =
       static_cast<double>(allocations) / static_cast<double>(std::max<std::size_t>(seconds.size(), 1));

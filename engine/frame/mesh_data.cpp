@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace engine::render {
 namespace {
@@ -107,6 +108,47 @@ void AddRoundBody(MeshData& mesh, Tessellation t, float half_gap) {
   }
   for (std::size_t r = 0; r + 1 < ring_starts.size(); ++r) {
     StitchRings(mesh, ring_starts[r], ring_starts[r + 1], t.segments);
+  }
+}
+
+// A sphere of radius 0.5 from an icosahedron whose faces are cut into `frequency`^2 triangles
+// pushed out onto the sphere: near-equal triangles everywhere, where a latitude-longitude grid
+// crowds them at the poles, so the same closeness to the true sphere takes about half as many.
+// With an even frequency the six points on the axes are vertices, so the sphere keeps its full
+// width along x, y and z.
+void AddGeodesicSphere(MeshData& mesh, int frequency) {
+  const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
+  const glm::vec3 corners[12] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                                 {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+  const int faces[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                            {11, 10, 2}, {10, 7, 6}, {7, 1, 8},   {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                            {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+  // Points on shared edges are made once per face; the same spot rounds to the same key.
+  std::vector<std::pair<glm::ivec3, std::uint16_t>> made;
+  auto vertex = [&](glm::vec3 p) {
+    const glm::vec3 n = glm::normalize(p);
+    const glm::ivec3 key = glm::ivec3(glm::round(n * 1e5f));
+    for (const auto& [k, index] : made)
+      if (k == key) return index;
+    const std::uint16_t index = AddVertex(mesh, n * 0.5f, n);
+    made.emplace_back(key, index);
+    return index;
+  };
+  const int f = frequency;
+  std::vector<std::uint16_t> grid(static_cast<std::size_t>((f + 1) * (f + 1)));
+  for (const auto& face : faces) {
+    const glm::vec3 a = corners[face[0]], b = corners[face[1]], c = corners[face[2]];
+    for (int i = 0; i <= f; ++i)
+      for (int j = 0; i + j <= f; ++j)
+        grid[static_cast<std::size_t>(i * (f + 1) + j)] =
+            vertex((a * static_cast<float>(i) + b * static_cast<float>(j) + c * static_cast<float>(f - i - j)) /
+                   static_cast<float>(f));
+    auto at = [&](int i, int j) { return grid[static_cast<std::size_t>(i * (f + 1) + j)]; };
+    for (int i = 0; i < f; ++i)
+      for (int j = 0; i + j < f; ++j) {
+        AddTriangle(mesh, at(i, j), at(i + 1, j), at(i, j + 1));
+        if (i + j + 1 < f) AddTriangle(mesh, at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
+      }
   }
 }
 
@@ -254,7 +296,11 @@ MeshData BuildMesh(MeshId id, int detail) {
       AddBox(mesh);
       break;
     case Primitive::Sphere:
-      AddRoundBody(mesh, t, 0.0f);
+      // The full smooth sphere is geodesic: as close to round as the grid's, at half the triangles.
+      if (id.shading == Shading::Smooth && std::clamp(detail, 0, kMeshDetailLevels - 1) == 0)
+        AddGeodesicSphere(mesh, 4);
+      else
+        AddRoundBody(mesh, t, 0.0f);
       break;
     case Primitive::Cylinder:
       AddCylinder(mesh, t);

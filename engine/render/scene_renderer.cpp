@@ -41,6 +41,23 @@ const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(byt
 // True if `m` turns right-handed into left-handed (so front faces wind the other way on screen).
 bool IsMirror(const glm::mat4& m) { return glm::determinant(glm::mat3(m)) < 0.0f; }
 
+// A mesh whose group is this is wholly out of view and not drawn.
+constexpr std::uint16_t kCulled = 0xFFFF;
+
+// Radius of the sphere about the origin that holds the unit mesh of each primitive (sizes in
+// frame_packet.h): half the cube's diagonal, the round ones' 0.5, the tall ones' half height of 1.
+float UnitBound(Primitive p) {
+  switch (p) {
+    case Primitive::Box: return 0.8661f;
+    case Primitive::Sphere: return 0.5f;
+    case Primitive::Quad: return 0.7072f;
+    case Primitive::Cylinder:
+    case Primitive::Cone:
+    case Primitive::Capsule: return 1.1181f;
+  }
+  return 2.0f;
+}
+
 }  // namespace
 
 std::unique_ptr<SceneRenderer> SceneRenderer::Create() {
@@ -149,6 +166,18 @@ bool SceneRenderer::Valid(MeshId id) {
                              std::to_string(static_cast<int>(id.shading)) + " skipped");
   }
   return false;
+}
+
+bool SceneRenderer::InView(const MeshDraw& draw) const {
+  const glm::mat4& m = draw.model;
+  const float scale = std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])), glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
+                                          glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
+  const float radius = UnitBound(draw.mesh.primitive) * scale;
+  const glm::vec4 centre(glm::vec3(m[3]), 1.0f);
+  for (const glm::vec4& plane : frustum_) {
+    if (glm::dot(plane, centre) < -radius) return false;
+  }
+  return true;
 }
 
 int SceneRenderer::GroupOf(const MeshDraw& draw) const {
@@ -272,6 +301,14 @@ void SceneRenderer::BeginPass(const CameraPass& pass, glm::vec2 viewport_size) {
 
   view_mirrored_ = IsMirror(pass.view);
   view_projection_ = pass.projection * pass.view;
+  // The six clip planes (-w <= x, y, z <= w) as world-space planes.
+  const glm::mat4 t = glm::transpose(view_projection_);
+  const glm::vec4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  for (int i = 0; i < 6; ++i) {
+    const float length = glm::length(glm::vec3(planes[i]));
+    // A degenerate projection has no plane to cull against: one that keeps everything.
+    frustum_[i] = length > 1e-12f ? planes[i] / length : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+  }
   // Pixels per world unit at clip w of 1, along the sharper of the two screen axes.
   pixels_per_unit_ = std::max(std::abs(pass.projection[0][0]) * viewport_size.x,
                               std::abs(pass.projection[1][1]) * viewport_size.y) * 0.5f;
@@ -292,7 +329,8 @@ void SceneRenderer::BatchMeshes(const CameraPass& pass) {
   groups_.resize(pass.meshes.size());
   for (std::size_t i = 0; i < pass.meshes.size(); ++i) {
     const MeshDraw& draw = pass.meshes[i];
-    if (!Valid(draw.mesh)) continue;
+    groups_[i] = kCulled;
+    if (!Valid(draw.mesh) || !InView(draw)) continue;
     groups_[i] = static_cast<std::uint16_t>(GroupOf(draw));
     if (draw.color.a < kOpaqueAlpha) {
       const float depth = (pass.view * draw.model[3]).z;
@@ -314,7 +352,7 @@ void SceneRenderer::BatchMeshes(const CameraPass& pass) {
   instances_.resize(total);
   for (std::size_t i = 0; i < pass.meshes.size(); ++i) {
     const MeshDraw& draw = pass.meshes[i];
-    if (draw.color.a < kOpaqueAlpha || !Valid(draw.mesh)) continue;
+    if (draw.color.a < kOpaqueAlpha || groups_[i] == kCulled) continue;
     instances_[cursor[groups_[i]]++] = {draw.model, draw.color};
   }
 

@@ -72,6 +72,8 @@ class SceneRenderer {
   bool Init();
   // False for a MeshId outside the enums (logged once per device).
   bool Valid(MeshId id);
+  // Whether any of the draw can be on screen: its bounding sphere meets the view.
+  bool InView(const MeshDraw& draw) const;
   // The batch group of a draw: its mesh, the level of detail its size on screen needs, mirroring.
   int GroupOf(const MeshDraw& draw) const;
   void PointInstances(GLuint vao, std::uint32_t first) const;
@@ -119,6 +121,7 @@ class SceneRenderer {
   bool view_mirrored_ = false;  // the pass's view matrix flips handedness
   glm::mat4 view_projection_{1.0f};
   float pixels_per_unit_ = 0.0f;  // at clip w of 1, for the level-of-detail choice
+  glm::vec4 frustum_[6]{};         // the view's planes in world space, normals inwards and unit length
   // Lighting of the current pass, linear.
   glm::vec3 camera_{0.0f};
   glm::vec3 to_light_{0.0f, 1.0f, 0.0f};
@@ -134,7 +137,7 @@ class SceneRenderer {
 
   // Scratch, kept between frames.
   std::vector<Instance> instances_;
-  std::vector<std::uint16_t> groups_;  // GroupOf each of the pass's meshes
+  std::vector<std::uint16_t> groups_;  // GroupOf each of the pass's meshes, kCulled when out of view
   std::vector<Batch> batches_;
   std::vector<OutlineBatches> outlines_;
   std::vector<std::pair<float, std::uint32_t>> order_;

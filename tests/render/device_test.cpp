@@ -267,6 +267,31 @@ TEST_F(RenderDeviceTest, MeshesAreInstancedPerMeshAndMirroredPartsStayVisible) {
   EXPECT_LT(HueDistance(centre, glm::vec3(violet)), 15.0f) << centre.r << "," << centre.g << "," << centre.b;
 }
 
+// Meshes wholly out of view cost no draw; one whose middle is out of view but whose scaled size
+// reaches in is still drawn where it shows.
+TEST_F(RenderDeviceTest, MeshesOutOfViewAreSkippedButOnesReachingInAreDrawn) {
+  FramePacket packet;
+  packet.passes.push_back(FarmPass());
+  CameraPass& pass = packet.passes.back();
+  pass.meshes.push_back(Draw(Primitive::Sphere, {0, 0.5f, -9.0f}, glm::vec3(1.0f), kCoral));  // behind the camera
+  pass.meshes.push_back(Draw(Primitive::Cylinder, {40.0f, 0.5f, 0}, glm::vec3(1.0f), kCoral));  // far to the side
+  Frame(packet);
+  EXPECT_EQ(device_->LastDrawCalls(), 1) << "only the lawn";
+
+  const glm::vec3 middle{3.9f, 0.3f, 0};  // beside the view; the ball's radius of 1.5 reaches back in
+  const float edge = Project(pass, {2.45f, 0.3f, 0}).x;
+  const auto centre = WorldToScreen(pass.projection * pass.view, {0, 0, kSize, kSize}, middle);
+  ASSERT_TRUE(centre.has_value());
+  ASSERT_TRUE(centre->x < 0.0f || centre->x >= static_cast<float>(kSize)) << "the ball's middle is out of view";
+  ASSERT_GE(edge, 0.0f);
+  ASSERT_LT(edge, static_cast<float>(kSize));
+  pass.meshes.push_back(Draw(Primitive::Sphere, middle, glm::vec3(3.0f), kCoral));
+  const Image image = Frame(packet);
+  EXPECT_EQ(device_->LastDrawCalls(), 2);
+  const glm::vec3 seen = image.At(Project(pass, {2.45f, 0.3f, 0}));
+  EXPECT_LT(HueDistance(seen, glm::vec3(kCoral)), 15.0f) << seen.r << "," << seen.g << "," << seen.b;
+}
+
 TEST_F(RenderDeviceTest, OutlineRingsTheWholeObject) {
   FramePacket packet;
   packet.passes.push_back(FarmPass());

@@ -127,10 +127,10 @@ TEST(MeshData, DetailDropsWithSizeOnScreenWithinHalfAPixel) {
     }
     EXPECT_EQ(DetailForPixelRadius(id, 5000.0f), 0) << Name(id) << ": big parts keep the full mesh";
   }
-  // The point of it: an eye a few pixels wide costs a fraction of a body's vertices.
+  // The point of it: an eye a few pixels wide costs a fraction of a body's triangles.
   const MeshId sphere{Primitive::Sphere, Shading::Smooth};
-  EXPECT_LT(BuildMesh(sphere, DetailForPixelRadius(sphere, 3.0f)).vertices.size() * 5,
-            BuildMesh(sphere).vertices.size());
+  EXPECT_LT(BuildMesh(sphere, DetailForPixelRadius(sphere, 3.0f)).indices.size() * 5,
+            BuildMesh(sphere).indices.size());
   EXPECT_EQ(DetailForPixelRadius(sphere, std::numeric_limits<float>::infinity()), 0);
 }
 
