@@ -1,0 +1,261 @@
+#include "game/book/book_manager.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "engine/log/log.h"
+#include "engine/store/store.h"
+#include "game/analytics/analytic_level_event.h"
+#include "game/book/book_panel.h"
+#include "game/core/game_config.h"
+#include "game/core/game_properties.h"
+#include "game/farm/animal_manager.h"
+#include "game/farm/animal_mating.h"
+#include "game/ui/global_ui.h"
+
+namespace game {
+namespace {
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t at = text.find(separator, start);
+    if (at == std::string_view::npos) {
+      pieces.push_back(text.substr(start));
+      return pieces;
+    }
+    pieces.push_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+}
+
+int PartRarity(const AnimalData& data, int partType) {
+  if (partType == BookManager::kHeadType) return data.Rare.HeadRare();
+  if (partType == BookManager::kBodyType) return data.Rare.BodyRare();
+  return data.Rare.LegsRare();
+}
+
+// The rarity names when no configuration is around: the plain table names its records itself.
+const GameProperties& PlainProperties() {
+  static const GameProperties properties;
+  return properties;
+}
+
+}  // namespace
+
+const GameProperties* BookManager::Properties() const {
+  if (_properties) return _properties;
+  if (GameConfig::instance && GameConfig::instance->Properties()) return GameConfig::instance->Properties();
+  return &PlainProperties();
+}
+
+bool BookManager::IsAnimal(const AnimalMating* animal) const {
+  if (!animal || !animal->Animal()) return false;
+  const AnimalData& record = *animal->Animal();
+  return std::any_of(_animalsKits.begin(), _animalsKits.end(),
+                     [&](const Kit& kit) { return kit.Data && kit.Data->CompareTo(record); });
+}
+
+bool BookManager::MatchesPart(const AnimalData& record, const AnimalData& data, int partType) {
+  if (partType == kHeadType) return record.HeadPrefab == data.HeadPrefab;
+  if (partType == kBodyType) return record.BodyPrefab == data.BodyPrefab;
+  return record.ForwardLegsPrefabs == data.ForwardLegsPrefabs;
+}
+
+void BookManager::AnalyticEvent() { AnalyticLevelEvent::BookOpened(); }
+
+// ---- building ------------------------------------------------------------------------------------
+
+void BookManager::GenerateAnimalKit() {
+  _animalsKits.clear();
+  const std::vector<AnimalStorage::Entry> datas =
+      _animalStorage ? _animalStorage->Data() : std::vector<AnimalStorage::Entry>{};
+  for (const AnimalStorage::Entry& data : datas) _animalsKits.push_back({data, false});
+  if (BookPanel* panel = _bookPanel.get()) panel->GenerateAnimalsPanels(datas);
+}
+
+void BookManager::GeneratePartsKits() {
+  const std::vector<AnimalStorage::Entry> datas =
+      _animalStorage ? _animalStorage->Data() : std::vector<AnimalStorage::Entry>{};
+  int highest = 0;
+  for (const AnimalStorage::Entry& data : datas)
+    highest = std::max({highest, data->Rare.HeadRare(), data->Rare.BodyRare(), data->Rare.LegsRare()});
+  const int maxRare = 1 + highest;
+  BookPanel* panel = _bookPanel.get();
+  _headsKits = GenerateKit(datas, maxRare, kHeadType);
+  if (panel) panel->GenerateHeadsKit(_headsKits);
+  _bodiesKits = GenerateKit(datas, maxRare, kBodyType);
+  if (panel) panel->GenerateBodiesKit(_bodiesKits);
+  _legsKits = GenerateKit(datas, maxRare, kLegsType);
+  if (panel) panel->GenerateLegsKit(_legsKits);
+}
+
+KitGroups BookManager::GenerateKit(const std::vector<AnimalStorage::Entry>& datas, int maxRare, int partType) {
+  KitGroups groups(static_cast<std::size_t>(std::max(maxRare, 0)));
+  for (const AnimalStorage::Entry& data : datas) {
+    const int rarity = PartRarity(*data, partType);
+    if (rarity >= 0 && rarity < maxRare) groups[static_cast<std::size_t>(rarity)].push_back({data, false});
+  }
+  return groups;
+}
+
+// ---- the store -----------------------------------------------------------------------------------
+
+std::string BookManager::GetPartsInString(const KitGroups& kit) {
+  std::string text;
+  for (std::size_t g = 0; g < kit.size(); ++g) {
+    if (g > 0) text += '!';
+    for (std::size_t j = 0; j < kit[g].size(); ++j) {
+      if (j > 0) text += '_';
+      text += kit[g][j].Opened ? '1' : '0';
+    }
+  }
+  return text;
+}
+
+void BookManager::Save() const {
+  std::string animals;
+  for (std::size_t i = 0; i < _animalsKits.size(); ++i) {
+    if (i > 0) animals += '_';
+    animals += _animalsKits[i].Opened ? '1' : '0';
+  }
+  engine::Store& store = engine::Prefs();
+  store.SetString(kOpenedAnimalsKey, animals);
+  store.SetString(kHeadsKitKey, GetPartsInString(_headsKits));
+  store.SetString(kBodiesKitKey, GetPartsInString(_bodiesKits));
+  store.SetString(kLegsKitKey, GetPartsInString(_legsKits));
+}
+
+void BookManager::Load() {
+  const std::string animals = engine::Prefs().GetString(kOpenedAnimalsKey, "");
+  const std::vector<std::string_view> marks = Split(animals, '_');
+  BookPanel* panel = _bookPanel.get();
+  // The marks that overlap today's catalogue count; a catalogue that grew starts its new species
+  // closed, and marks beyond its end are left alone.
+  const std::size_t count = std::min(marks.size(), _animalsKits.size());
+  if (!animals.empty() && marks.size() != _animalsKits.size())
+    engine::LogWarning("book", "the stored species marks do not fit the catalogue; reading the " +
+                                   std::to_string(count) + " that overlap");
+  for (std::size_t i = 0; i < count; ++i) {
+    _animalsKits[i].Opened = marks[i] == "1";
+    if (panel) panel->UpdateAnimalPanel(static_cast<int>(i), _animalsKits[i].Opened);
+  }
+  LoadPartsTo(_headsKits, kHeadsKitKey, &BookPanel::UpdateHeadsPartsPanel);
+  LoadPartsTo(_bodiesKits, kBodiesKitKey, &BookPanel::UpdateBodiesPartsPanel);
+  LoadPartsTo(_legsKits, kLegsKitKey, &BookPanel::UpdateLegsPartsPanel);
+}
+
+void BookManager::LoadPartsTo(KitGroups& kit, std::string_view key, PartCallback callback) {
+  const std::string text = engine::Prefs().GetString(key, "");
+  if (text.empty()) return;
+  const std::vector<std::string_view> fields = Split(text, '!');
+  if (fields.size() != kit.size())
+    engine::LogWarning("book", std::string(key) + " holds " + std::to_string(fields.size()) +
+                                   " rarity groups for " + std::to_string(kit.size()) + "; reading the overlap");
+  BookPanel* panel = _bookPanel.get();
+  const std::size_t groups = std::min(fields.size(), kit.size());
+  for (std::size_t g = 0; g < groups; ++g) {
+    std::vector<Kit>& group = kit[g];
+    // An empty field is an empty group (or a group of which nothing is known): it opens nothing.
+    if (fields[g].empty()) continue;
+    const std::vector<std::string_view> marks = Split(fields[g], '_');
+    const std::size_t count = std::min(marks.size(), group.size());
+    for (std::size_t j = 0; j < count; ++j) {
+      group[j].Opened = marks[j] == "1";
+      if (panel && callback) (panel->*callback)(static_cast<int>(g), static_cast<int>(j), group[j].Opened);
+    }
+  }
+}
+
+// ---- a hatch -------------------------------------------------------------------------------------
+
+void BookManager::AnimalCreated(AnimalMating* animal, std::span<const int> mutationInfo) {
+  if (!animal || !animal->Animal()) {
+    engine::LogWarning("book", "a hatch announced no animal record");
+    return;
+  }
+  AnimalCreated(*animal->Animal(), mutationInfo);
+}
+
+bool BookManager::OpenParts(KitGroups& kit, const AnimalData& record, int partType, std::string_view rowPrefix,
+                            PartCallback update, PartCallback exclam) {
+  BookPanel* panel = _bookPanel.get();
+  const GameProperties* properties = Properties();
+  bool found = false;
+  for (std::size_t g = 0; g < kit.size(); ++g) {
+    std::vector<Kit>& group = kit[g];
+    for (std::size_t j = 0; j < group.size(); ++j) {
+      Kit& entry = group[j];
+      if (!entry.Data || !MatchesPart(record, *entry.Data, partType)) continue;
+      const int gi = static_cast<int>(g), ji = static_cast<int>(j);
+      if (panel) (panel->*update)(gi, ji, true);
+      if (!entry.Opened) {
+        found = true;
+        if (panel) (panel->*exclam)(gi, ji, true);
+      }
+      entry.Opened = true;
+    }
+    const bool complete =
+        !group.empty() && std::all_of(group.begin(), group.end(), [](const Kit& k) { return k.Opened; });
+    if (complete && static_cast<int>(g) < kRareTypeCount)
+      AnalyticLevelEvent::RowOpened(std::string(rowPrefix) + properties->GetType(static_cast<int>(g)).TypeName);
+  }
+  return found;
+}
+
+void BookManager::AnimalCreated(const AnimalData& record, std::span<const int> mutationInfo) {
+  GlobalUI* hud = GlobalUI::instance;
+  NewAnimalPanel* newAnimal = hud ? hud->NewAnimalPanel() : nullptr;
+  if (newAnimal) newAnimal->gameObject()->SetActive(false);
+
+  BookPanel* panel = _bookPanel.get();
+  const AnimalStorage::Entry catalogue = _animalStorage ? _animalStorage->GetData(record) : nullptr;
+  for (std::size_t i = 0; i < _animalsKits.size(); ++i) {
+    Kit& entry = _animalsKits[i];
+    if (!entry.Data || !entry.Data->CompareTo(record)) continue;
+    const int index = static_cast<int>(i);
+    if (!entry.Opened) {
+      if (panel) panel->UpdateAnimalExclamPanel(index, true);
+      if (catalogue) AnalyticLevelEvent::AnimalOpened(catalogue->AnimalName);
+    }
+    entry.Opened = true;
+    if (panel) panel->UpdateAnimalPanel(index, true);
+    if (catalogue && newAnimal) newAnimal->Show(catalogue->AnimalSprite, catalogue->AnimalName);
+    break;
+  }
+
+  std::vector<int> newIndexes{-1, -1, -1};
+  if (OpenParts(_headsKits, record, kHeadType, "heads_", &BookPanel::UpdateHeadsPartsPanel,
+                &BookPanel::UpdateHeadsPartsExclam))
+    newIndexes[0] = 0;
+  if (OpenParts(_legsKits, record, kLegsType, "legs_", &BookPanel::UpdateLegsPartsPanel,
+                &BookPanel::UpdateLegsPartsExclam))
+    newIndexes[1] = 1;
+  if (OpenParts(_bodiesKits, record, kBodyType, "bodies_", &BookPanel::UpdateBodiesPartsPanel,
+                &BookPanel::UpdateBodiesPartsExclam))
+    newIndexes[2] = 2;
+
+  if (hud) hud->UpdateAnimalParts(record, newIndexes, std::vector<int>(mutationInfo.begin(), mutationInfo.end()));
+  Save();
+}
+
+// ---- lifecycle -----------------------------------------------------------------------------------
+
+void BookManager::OnStart() {
+  if (AnimalManager* manager = _animalManager.get()) {
+    engine::Ref<BookManager> self = this;
+    _subscription = manager->OnAnimalCreated.Subscribe([self](AnimalMating* animal, std::span<const int> mutations) {
+      if (BookManager* book = self.get()) book->AnimalCreated(animal, mutations);
+    });
+  }
+  GenerateAnimalKit();
+  GeneratePartsKits();
+  Load();
+}
+
+void BookManager::OnRemoved() {
+  if (AnimalManager* manager = _animalManager.get()) manager->OnAnimalCreated.Unsubscribe(_subscription);
+}
+
+}  // namespace game
