@@ -128,6 +128,11 @@ void AddLight(MainSceneBuild& b) {
   light->groundColor = Color(0.45f, 0.42f, 0.33f);
 }
 
+void AddBook(MainSceneBuild& b) {
+  if (!b.farm.storage || !b.farm.manager) return;
+  b.book = BuildBook(b.scene, {b.farm.storage, b.farm.manager, b.farm.hud});
+}
+
 }  // namespace
 
 void BuildMainScene(engine::Scene& scene) {
@@ -144,6 +149,7 @@ void BuildMainScene(engine::Scene& scene) {
   AddScenery(scene, build.farm);
   AddSale(scene, build.farm);
   AddInput(build);
+  AddBook(build);
   if (build.farm.hud) build.hud = build.farm.hud->gameObject();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/math/math.h"
+#include "game/book/book_builder.h"
 #include "game/scenes/farm_builder.h"
 
 namespace engine {
@@ -31,6 +32,7 @@ struct MainSceneBuild {
   CameraController* rig = nullptr;              // carries the main camera
   Farm farm;                                    // the playable farm: ground, nests, manager, services
   engine::GameObject* hud = nullptr;            // the canvas of the heads-up display
+  Book book;                                    // the collection book, on the HUD
 };
 
 void BuildMainScene(engine::Scene& scene);

@@ -56,6 +56,10 @@ class GlobalUI : public engine::Component {
     // Under the parents: one line per part, then the mutation chances.
     engine::Ref<engine::GameObject> _eggOdds;
     std::vector<engine::Ref<engine::Text>> _eggOddsLines;
+    // The book button: its attention animation on it, its badge its first child (hidden at start).
+    engine::Ref<engine::GameObject> _bookButton;
+    // Where the book's screens go: over every panel, under the fader.
+    engine::Ref<engine::Transform> _bookLayer;
     // The full-screen fader over everything else.
     engine::Ref<game::Fader> _fader;
   };

@@ -116,6 +116,8 @@ class Builder {
 
   void BuildTopBar(Transform* root);
   void BuildUpgradeButton(Transform* root);
+  void BuildBookButton(Transform* root);
+  void BuildBookLayer(Transform* root);
   void BuildEggPanel(Transform* root);
   void BuildSpawnPanel(Transform* root);
   void BuildBabyPanel(Transform* root);
@@ -174,6 +176,33 @@ void Builder::BuildUpgradeButton(Transform* root) {
   Label(mark, "!", 54, Color::White());
   mark->gameObject()->SetActive(false);
   w_._upgradeExclam = mark->gameObject();
+}
+
+void Builder::BuildBookButton(Transform* root) {
+  auto* rt = Rect("BookButton", root, {0.0f, 1.0f}, {0.0f, 1.0f}, {220, 150}, {kMargin, -56});
+  Plate(rt, kViolet, 75);
+  rt->gameObject()->AddComponent<engine::Button>();
+  // The badge first: the book finds it as the button's first child.
+  auto* badge = Rect("BookAttention", &rt->transform(), {1.0f, 0.0f}, {0.5f, 0.5f}, {72, 72}, {-30, 12});
+  Plate(badge, kRed, 36, false);
+  Label(badge, "!", 54, Color::White());
+  badge->gameObject()->SetActive(false);
+  engine::Text* label = TextIn("Label", &rt->transform(), {0, 0}, rt->size(), "Book", 64, Color::White(),
+                               HAlign::Center);
+  // Calling for attention: the label breathes until the player has looked.
+  auto* animator = rt->gameObject()->AddComponent<engine::Animator>();
+  engine::Ref<engine::Text> pulsed = label;
+  animator->AddState("Attention", [pulsed](float time) {
+    if (engine::Text* text = pulsed.get()) text->size = 64.0f * (1.0f + 0.1f * std::sin(time * 5.0f));
+  });
+  animator->SetEnabled(false);
+  w_._bookButton = rt->gameObject();
+}
+
+void Builder::BuildBookLayer(Transform* root) {
+  auto* rt = scene_.CreateObject("BookLayer", root)->AddComponent<RectTransform>();
+  rt->Stretch();
+  w_._bookLayer = &rt->transform();
 }
 
 void Builder::BuildEggPanel(Transform* root) {
@@ -457,6 +486,7 @@ GlobalUI* Builder::Build() {
   BuildTopBar(root);
   BuildUpgradeButton(root);
   BuildJoystick(root);
+  BuildBookButton(root);
   // Panels later in the list draw over earlier ones.
   BuildEggPanel(root);
   BuildInfoPanel(root);
@@ -465,6 +495,7 @@ GlobalUI* Builder::Build() {
   BuildNewAnimalPanel(root);
   BuildUpgradeWindow(root);
   BuildSettings(root, hud);
+  BuildBookLayer(root);
   BuildFader(root);
 
   auto* ui = hud->AddComponent<GlobalUI>();

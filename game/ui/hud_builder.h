@@ -5,8 +5,9 @@
 // them. Every widget is wired into the returned GlobalUI. Interactive widgets have stable object
 // names for scripts and for the systems that bind their commands to them:
 //   VibrationToggle, UpgradeButton, SkipButton, CrackButton, CloseEggPanel, KickButton,
-//   CloseBabyPanel, CloseNewAnimalPanel, CloseInfoPanel, ShowcaseButton, ShowcaseBackButton; and the
-//   empty, hidden "UpgradeWindow" the upgrade system fills.
+//   CloseBabyPanel, CloseNewAnimalPanel, CloseInfoPanel, ShowcaseButton, ShowcaseBackButton, BookButton;
+//   the empty, hidden "UpgradeWindow" the upgrade system fills, and the BookLayer the book's screens
+//   go on, over every panel and under the fader.
 // The builder wires only what the HUD itself owns: the vibration switch, the close buttons of the
 // egg, new-animal and info panels. Skip, crack, kick, the baby panel's close, the upgrade button
 // and the showcase buttons are left to the systems that own those commands.
