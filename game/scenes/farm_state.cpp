@@ -217,6 +217,11 @@ bool HatchFirstRipeEgg(const PlayerHands& hands) {
     return false;
   }
   if (!FramesUntil(hands, [] { return !Fading(); })) return false;
+  // A new species' announcement covers the farm: a player clears it before reaching for an egg.
+  const GlobalUI* ui = GlobalUI::instance;
+  if (ui && ui->NewAnimalPanel() && ui->NewAnimalPanel()->gameObject()->activeInHierarchy() &&
+      !TapWidget("CloseNewAnimalPanel", hands))
+    return false;
   if (!TapEgg(ripe, hands) || !View() || !View()->CurrentEgg()) return false;
   if (!TapWidget("CrackButton", hands)) return false;
   if (!FramesUntil(hands, [] { return View() && View()->CurrentEggCrusher() && !Fading(); })) return false;
