@@ -29,6 +29,8 @@
 #include "engine/ui/icon_registry.h"
 #include "engine/view/scene_packet.h"
 #include "game/core/content_loader.h"
+#include "game/services/device_input.h"
+#include "game/services/haptics.h"
 #include "game/scenes/farm_state.h"
 #include "game/scenes/scene_list.h"
 
@@ -200,6 +202,7 @@ bool App::Start(std::string& error) {
         return false;
       }
       PlaceFirstWindow(options_.width, options_.height);
+      StartDevices();
     }
     glm::ivec2 size = device_->DrawableSize();
     engine::Screen::SetSize(size.x, size.y);
@@ -226,6 +229,30 @@ void App::AddCommands(Script& script) {
                        if (args.size() != 1) return "expected one file name";
                        if (!rendering) return "a headless run draws nothing (use --offscreen for pictures)";
                        out = [this, file = std::filesystem::path(args[0])](ScriptTarget&) { Screenshot(file); };
+                       return {};
+                     }});
+  script.AddCommand({"pad-axis", "pad-axis X Y",
+                     [](std::span<const std::string_view> args, Script::Action& out) -> std::string {
+                       float x = 0, y = 0;
+                       if (args.size() != 2 || !ParseScriptFloat(args[0], x) || !ParseScriptFloat(args[1], y) ||
+                           std::fabs(x) > 1.0f || std::fabs(y) > 1.0f)
+                         return "expected two stick axes from -1 to 1 (y up)";
+                       // Held until the next pad-axis, like a thumb resting on the stick.
+                       out = [axes = engine::Vector2(x, y)](ScriptTarget&) { engine::Input::FeedPadAxis(axes); };
+                       return {};
+                     }});
+  script.AddCommand({"pad", "pad a|b",
+                     [this](std::span<const std::string_view> args, Script::Action& out) -> std::string {
+                       if (args.size() != 1 || (args[0] != "a" && args[0] != "b")) return "expected the button a or b";
+                       if (args[0] == "b") {
+                         out = [](ScriptTarget&) { game::CloseOpenPanel(); };
+                       } else {
+                         // A tap where the pointer is: pressed for the next frame, released after it.
+                         out = [this](ScriptTarget&) {
+                           engine::Input::FeedPointerDown(engine::Input::PointerPosition());
+                           padTapHeld_ = true;
+                         };
+                       }
                        return {};
                      }});
   script.AddCommand({"dump-state", "dump-state",
@@ -296,8 +323,9 @@ void App::BakeIcons() {
 
 void App::Frame(float dt) {
   if (device_ && !options_.offscreen) PumpEvents();
-  // Escape leaves the game the way closing the window does (a script's `key escape` too).
-  if (engine::Input::KeyPressed(engine::Key::Escape)) {
+  // Escape closes the open panel; on the farm itself it leaves the game the way closing the window
+  // does (a script's `key escape` too).
+  if (engine::Input::KeyPressed(engine::Key::Escape) && !game::CloseOpenPanel()) {
     Focus(false);
     quit_ = true;
   }
@@ -313,7 +341,44 @@ void App::Frame(float dt) {
   // A tapped key was held for exactly one frame.
   for (engine::Key k : keysToRelease_) engine::Input::FeedKeyUp(k);
   keysToRelease_.clear();
+  if (std::exchange(padTapHeld_, false)) engine::Input::FeedPointerUp(engine::Input::PointerPosition());
   if (device_) Render();
+}
+
+void App::StartDevices() {
+  // A gamepad plays the stick and the taps on a desktop; its rumble, or the phone's own motor, marks
+  // the moments the game asks for. Neither is needed: without them the game runs as before.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_HAPTIC) != 0) {
+    engine::LogInfo("app", std::string("no gamepad or vibration support: ") + SDL_GetError());
+    return;
+  }
+  devicesHeld_ = true;
+  for (int i = 0; i < SDL_NumJoysticks() && !controller_; ++i)
+    if (SDL_IsGameController(i)) controller_ = SDL_GameControllerOpen(i);
+  if (SDL_NumHaptics() > 0) {
+    haptic_ = SDL_HapticOpen(0);
+    if (haptic_ && SDL_HapticRumbleInit(haptic_) != 0) {
+      SDL_HapticClose(haptic_);
+      haptic_ = nullptr;
+    }
+  }
+  game::Haptics::SetDevice([this](float strength, int ms) {
+    if (controller_) {
+      const auto level = static_cast<Uint16>(strength * 65535.0f);
+      SDL_GameControllerRumble(controller_, level, level, static_cast<Uint32>(ms));
+    } else if (haptic_) {
+      SDL_HapticRumblePlay(haptic_, strength, static_cast<Uint32>(ms));
+    }
+  });
+}
+
+void App::StopDevices() {
+  game::Haptics::SetDevice({});
+  if (controller_) SDL_GameControllerClose(controller_);
+  if (haptic_) SDL_HapticClose(haptic_);
+  controller_ = nullptr;
+  haptic_ = nullptr;
+  if (std::exchange(devicesHeld_, false)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_HAPTIC);
 }
 
 void App::Render() {
@@ -362,6 +427,33 @@ void App::PumpEvents() {
       return engine::Vector2(x * static_cast<float>(drawable.x), y * static_cast<float>(drawable.y));
     };
     switch (e.type) {
+      case SDL_CONTROLLERDEVICEADDED:
+        if (!controller_) controller_ = SDL_GameControllerOpen(e.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (controller_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller_)) == e.cdevice.which) {
+          SDL_GameControllerClose(controller_);
+          controller_ = nullptr;
+          engine::Input::FeedPadAxis({0.0f, 0.0f});
+        }
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+          engine::Vector2 axes = engine::Input::PadAxis();
+          const float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+          // The pad's y grows downward; the stick's grows up.
+          if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) axes.x = v;
+          else axes.y = -v;
+          engine::Input::FeedPadAxis(axes);
+        }
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) engine::Input::FeedPointerDown(engine::Input::PointerPosition());
+        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B) game::CloseOpenPanel();
+        break;
+      case SDL_CONTROLLERBUTTONUP:
+        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) engine::Input::FeedPointerUp(engine::Input::PointerPosition());
+        break;
       case SDL_QUIT:
         Focus(false);
         quit_ = true;
@@ -458,6 +550,7 @@ bool App::Finish(bool started) {
   engine::SceneManager::Unload();
   if (started && options_.dumpState) print(state, "state");
   if (started && options_.dumpStore && store_) print(store_->DumpJson(), "store");
+  StopDevices();
   // The pictures die with the device's textures.
   engine::IconRegistry::Clear();
   device_.reset();

@@ -24,6 +24,10 @@ class RenderDevice;
 }
 }  // namespace engine
 
+// SDL's own handle types, so this header need not include SDL.
+struct _SDL_GameController;
+struct _SDL_Haptic;
+
 namespace app {
 
 // Exit statuses: 0 a normal run, 1 the game could not start (no GL, unwritable screenshot), 2 a bad
@@ -69,6 +73,8 @@ class App final : public ScriptTarget {
   // One frame of `dt` seconds: window events, the scene, the wall clock, the picture.
   void Frame(float dt);
   void Render();
+  void StartDevices();
+  void StopDevices();
   void RunWindowed();
   void PumpEvents();
 
@@ -84,6 +90,10 @@ class App final : public ScriptTarget {
   bool failed_ = false;     // a screenshot could not be written
   bool videoHeld_ = false;  // SDL video started by the app itself, to measure the screen
   bool hasFocus_ = true;
+  bool padTapHeld_ = false;   // a scripted pad A: the pointer goes up after the next frame
+  bool devicesHeld_ = false;  // SDL game controller and haptic subsystems started
+  _SDL_GameController* controller_ = nullptr;
+  _SDL_Haptic* haptic_ = nullptr;
 };
 
 // main() in a function: parses the command line, runs the game, returns the exit status.

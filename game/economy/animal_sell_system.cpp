@@ -9,6 +9,7 @@
 #include "game/economy/sell_farm_ray_plane.h"
 #include "game/economy/visitor.h"
 #include "game/farm/animal_manager.h"
+#include "game/services/haptics.h"
 #include "game/services/movement_system.h"
 #include "game/services/popup_text.h"
 #include "game/services/text_pool.h"
@@ -54,6 +55,7 @@ void AnimalSellSystem::AnimalPutDown(AnimalBody* animalBody, SellFarmRayPlane* r
   Visitor* buyer = rayPlane->CurrentVisitor.get();
   rayPlane->CurrentVisitor = nullptr;
   buyer->TakeAnimal(animalBody);
+  Haptics::Rumble(Haptics::kSaleStrength, Haptics::kSaleMs);
   AnalyticLevelEvent::AnimalSold(currency ? currency->Money() : 0);
 }
 

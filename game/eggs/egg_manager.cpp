@@ -22,6 +22,7 @@
 #include "game/farm/animal_manager.h"
 #include "game/farm/animal_mating.h"
 #include "game/farm/animal_moving.h"
+#include "game/services/haptics.h"
 #include "game/services/movement_system.h"
 #include "game/services/ray_utils.h"
 #include "game/ui/fader.h"
@@ -241,6 +242,7 @@ void EggManager::SwitchCameras(bool toStage) {
 void EggManager::Kick() {
   EggCrusher* crusher = _currentEggCrusher.get();
   if (!crusher || !crusher->Kick()) return;
+  Haptics::Rumble(Haptics::kBreakStrength, Haptics::kBreakMs);
   if (engine::ParticleEffect* poof = _poofFX.get()) poof->Play();
   EggObject* egg = _currentEgg.get();
   // An egg cracked a moment before it could hatch stays in its nest; the copy waits for the next

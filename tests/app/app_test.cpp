@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -310,6 +311,60 @@ TEST_F(AppRun, RunsInARealWindowOnAVirtualDisplay) {
   EXPECT_GT(grass[1], grass[0] + 20);
   stbi_image_free(pixels);
   EXPECT_TRUE(fs::exists(dir_ / "data" / "save.db"));
+}
+
+}  // namespace
+
+namespace {
+
+// The same session by pointer, by gamepad and with the keyboard's Escape: open the settings, switch
+// reduced motion on, close the sheet, play on. Each reaches the same farm and the same save.
+TEST_F(AppRun, PadAndKeyboardReachWhatThePointerReaches) {
+  const std::string open = "frames 2\n";
+  const std::string after = "frames 20\ndump-state\n";
+  const std::map<std::string, std::string> scripts = {
+      {"pointer", open + "tap SettingsButton\ntap ReducedMotionToggle\ntap CloseSettings\n" + after},
+      // 540x960: the settings button's centre, then the reduced-motion switch's.
+      {"pad", open + "move 461.5 112\npad a\nframes 2\nmove 427.5 525\npad a\nframes 2\npad b\nframes 2\n" + after},
+      {"keyboard", open + "tap SettingsButton\ntap ReducedMotionToggle\nkey escape\nframes 2\n" + after},
+  };
+  std::map<std::string, std::string> states;
+  for (const auto& [name, text] : scripts) {
+    Write(dir_ / (name + ".txt"), text);
+    const std::string data = "--data-dir " + (dir_ / ("data_" + name)).string();
+    RunResult r = Run("--headless --seed 5 --now 2024-05-01T12:00:00Z --script " + (dir_ / (name + ".txt")).string() +
+                      " --dump-store " + data);
+    ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+    EXPECT_EQ(r.err.find("tap:"), std::string::npos) << name << ": " << r.err;
+    // The script's state line, then the store at exit.
+    const std::size_t line = r.out.find('\n');
+    ASSERT_NE(line, std::string::npos) << name << ": " << r.out;
+    states[name] = r.out.substr(0, line);
+    const nlohmann::json store = nlohmann::json::parse(r.out.substr(line + 1), nullptr, false);
+    ASSERT_TRUE(store.is_object()) << name << ": " << r.out;
+    EXPECT_EQ(store["ReducedMotion"]["value"], 1) << name;
+  }
+  EXPECT_EQ(states["pad"], states["pointer"]);
+  EXPECT_EQ(states["keyboard"], states["pointer"]);
+}
+
+// Stored defaults are the farm as it plays without them: the same state and the same picture.
+TEST_F(AppRun, DefaultSettingsChangeNeitherTheStateNorThePicture) {
+  const std::string args = "--seed 7 --now 2024-05-01T12:00:00Z --size 90x160 --offscreen --dump-state";
+  Write(dir_ / "plain.txt", "frames 20\nscreenshot " + (dir_ / "plain.png").string() + "\n");
+  // Both switches on and off again: the store now holds the defaults.
+  Write(dir_ / "stored.txt",
+        "tap SettingsButton\ntap LeftHandedToggle\ntap LeftHandedToggle\ntap ReducedMotionToggle\n"
+        "tap ReducedMotionToggle\ntap CloseSettings\nframes 8\nscreenshot " +
+            (dir_ / "stored.png").string() + "\n");
+  RunResult plain = Run(args + " --script " + (dir_ / "plain.txt").string() + " --data-dir " + (dir_ / "a").string());
+  if (plain.status == app::kExitFailure && plain.err.find("render:") != std::string::npos)
+    GTEST_SKIP() << "no GL ES 3 context here: " << plain.err;
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  RunResult stored = Run(args + " --script " + (dir_ / "stored.txt").string() + " --data-dir " + (dir_ / "b").string());
+  ASSERT_EQ(stored.status, 0) << stored.err;
+  EXPECT_EQ(stored.out, plain.out);
+  EXPECT_EQ(Read(dir_ / "stored.png"), Read(dir_ / "plain.png"));
 }
 
 }  // namespace
