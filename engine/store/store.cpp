@@ -912,19 +912,59 @@ void Store::WriteDone() {
 }
 
 void Store::CheckFileIsThere() {
-  if (file_gone_ || file_.empty()) {
+  if (file_.empty() || in_memory_fallback_) {
     return;
   }
-  const unsigned long long inode = InodeOf(file_);
-  if (inode != 0 && inode == file_inode_) {
-    return;
+  if (!file_gone_) {
+    const unsigned long long inode = InodeOf(file_);
+    if (inode != 0 && inode == file_inode_) {
+      return;
+    }
+    file_gone_ = true;
+    std::error_code ec;
+    const bool folder_gone = !std::filesystem::is_directory(file_.parent_path(), ec);
+    save_problem_ = std::string(kCannotSave) + (folder_gone ? "the save folder is gone" : "the save file is gone");
+    LogError(kModule, file_.string() + (folder_gone ? ": its folder was removed" : " was removed or replaced") +
+                          ", progress is not saved until it can be written again");
   }
-  file_gone_ = true;
+  // Everything is still in this store: writing it out again loses nothing.
+  if (transaction_depth_ == 0 && WriteFileAgain()) {
+    file_gone_ = false;
+    save_problem_.reset();
+    logged_failures_.reset();
+    LogInfo(kModule, "wrote the save again at " + file_.string() + ", saving works again");
+  }
+}
+
+bool Store::WriteFileAgain() {
   std::error_code ec;
-  const bool folder_gone = !std::filesystem::exists(file_.parent_path(), ec);
-  save_problem_ = std::string(kCannotSave) + (folder_gone ? "the save folder is gone" : "the save file is gone");
-  LogError(kModule, file_.string() + (folder_gone ? ": its folder was removed" : " was removed or replaced") +
-                        ", progress from now on is not saved");
+  std::filesystem::create_directories(file_.parent_path(), ec);
+  if (ec || std::filesystem::exists(file_, ec)) {
+    return false;  // no folder, or someone else's file there: leave it alone
+  }
+  std::string error;
+  if (!BackupTo(file_, error)) {
+    return false;
+  }
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(db);
+    return false;
+  }
+  // A whole second store on the new file; on success its connection and statements become ours and
+  // the old ones go with it.
+  std::unique_ptr<Store> fresh(new Store(db, file_));
+  int code = SQLITE_OK;
+  if (!fresh->Prepare(code, error)) {
+    return false;
+  }
+  checkpointer_.reset();
+  std::swap(db_, fresh->db_);
+  std::swap(statements_, fresh->statements_);
+  sqlite3_wal_hook(db_, &Store::OnWalCommit, this);
+  checkpointer_ = std::make_unique<Checkpointer>(file_);
+  file_inode_ = InodeOf(file_);
+  return true;
 }
 
 bool Store::Exec(Op op, std::string_view what) {

@@ -169,6 +169,9 @@ class Store {
   // Every so many writes, and at each checkpoint: is the file still where it was opened? A deleted
   // folder does not fail SQLite's writes, it only makes them vanish at exit.
   void CheckFileIsThere();
+  // With the file gone: makes its folder again, writes the whole store there and moves this
+  // store's connection onto it. False (nothing changed) when it cannot.
+  bool WriteFileAgain();
   // Copies every row of the damaged file's prefs table that can still be read into this store, and
   // logs how many were saved and lost.
   // Returns whether a row under `essential_key` came back (always true for an empty key).

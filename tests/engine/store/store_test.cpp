@@ -479,19 +479,34 @@ TEST_F(StoreFullDiskTest, AFullDiskIsLoggedOnceShownAndSavingResumesWhenThereIsR
   EXPECT_EQ(Store::Open(file_)->GetInt("Money"), 2000);
 }
 
-TEST_F(StoreFileTest, ARemovedSaveFolderIsNoticedAndShown) {
+TEST_F(StoreFileTest, ARemovedSaveFolderIsShownAndTheSaveWrittenAgainWhenItCanBe) {
   auto store = Store::Open(file_);
   store->SetInt("Money", 1);
+  store->SetString("Farm", "three animals");
+  // Removed, and a file where the folder was: SQLite writes on into the removed file without
+  // complaint, and the folder cannot be made again yet.
   std::filesystem::remove_all(file_.parent_path());
+  WriteAll(file_.parent_path(), "in the way");
   LogCapture capture;
   for (int i = 0; i < 200; ++i) {
-    store->SetInt("Money", i);  // SQLite writes on into the removed file without complaint
+    store->SetInt("Money", i);
   }
   store->Checkpoint();
   EXPECT_EQ(store->SaveProblem(), "Progress can't be saved: the save folder is gone");
   EXPECT_EQ(capture.Lines(),
             std::vector<std::string>{"store: " + file_.string() +
-                                     ": its folder was removed, progress from now on is not saved"});
+                                     ": its folder was removed, progress is not saved until it can be written again"});
+  // Once the way is clear the next look writes everything out again, and sets go there.
+  std::filesystem::remove(file_.parent_path());
+  store->SetInt("Money", 500);
+  store->Checkpoint();
+  EXPECT_FALSE(store->SaveProblem());
+  EXPECT_EQ(capture.Lines().back(), "store: wrote the save again at " + file_.string() + ", saving works again");
+  store->SetInt("Money", 501);
+  store.reset();
+  auto reopened = Store::Open(file_);
+  EXPECT_EQ(reopened->GetInt("Money"), 501);
+  EXPECT_EQ(reopened->GetString("Farm"), "three animals");
 }
 
 // Every way a save can be found broken at start. Each begins from a real save of many pages.
