@@ -14,6 +14,7 @@ class AnimalBody;
 class AnimalHandler;
 class AnimalManager;
 class CurrencySystem;
+class IncomeMultiplier;
 class SellFarmRayPlane;
 
 class AnimalSellSystem : public engine::Component {
@@ -27,14 +28,19 @@ class AnimalSellSystem : public engine::Component {
   // ---- scene set-up ----
   void SetMoneyForAnimal(int money) {
     _moneyForAnimal = money;
-    _priceText = "+" + std::to_string(money);
+    RefreshPriceText();
   }
+  // The "Animal prices" upgrade's multiplier: the price is the flat price times its value, rounded
+  // down (its start value of 1 leaves the flat price). Without one the flat price is paid.
+  void SetIncomeMultiplier(IncomeMultiplier* multiplier);
   void SetTeleportPlace(engine::Transform* place) { _teleportPlace = place; }
   void SetAnimalHandler(AnimalHandler* handler);
   void SetAnimalManager(AnimalManager* manager);
   void SetCurrencySystem(CurrencySystem* currency);
 
   int MoneyForAnimal() const { return _moneyForAnimal; }
+  // What a sale pays now.
+  int Price() const;
   // "+price", as the floating text shows it.
   const std::string& PriceText() const { return _priceText; }
   Verdict Judge(const SellFarmRayPlane* rayPlane) const;
@@ -45,12 +51,15 @@ class AnimalSellSystem : public engine::Component {
   void OnStart() override;
 
  private:
+  void RefreshPriceText() { _priceText = "+" + std::to_string(Price()); }
+
   int _moneyForAnimal = 50;
   std::string _priceText = "+50";
   engine::Ref<engine::Transform> _teleportPlace;
   engine::Ref<AnimalHandler> _animalHandler;
   engine::Ref<AnimalManager> _animalManager;
   engine::Ref<CurrencySystem> _currencySystem;
+  engine::Ref<IncomeMultiplier> _incomeMultiplier;
 };
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "engine/core/world_text.h"
 #include "game/economy/animal_handler.h"
 #include "game/economy/animal_sell_system.h"
+#include "game/economy/income_multiplier.h"
 #include "game/economy/farm_ray_plane.h"
 #include "game/economy/sale_preview.h"
 #include "game/economy/sell_farm_ray_plane.h"
@@ -184,6 +185,7 @@ void AddDragAndSale(engine::Scene& scene, const Farm& farm, const SaleSetup& set
   sale.sellSystem->SetAnimalHandler(sale.handler);
   sale.sellSystem->SetAnimalManager(farm.manager);
   sale.sellSystem->SetCurrencySystem(farm.currency);
+  sale.sellSystem->SetIncomeMultiplier(scene.FindComponent<IncomeMultiplier>());
 
   GameObject* previewObject = scene.CreateObject("SalePreview");
   GameObject* textObject = scene.CreateObject("SalePreviewText", &previewObject->transform());

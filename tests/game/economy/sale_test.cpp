@@ -3,6 +3,7 @@
 // paused, and the price preview.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -25,6 +26,7 @@
 #include "game/core/game_config.h"
 #include "game/economy/animal_handler.h"
 #include "game/economy/animal_sell_system.h"
+#include "game/economy/income_multiplier.h"
 #include "game/economy/currency_system.h"
 #include "game/economy/sale_preview.h"
 #include "game/economy/sell_farm_ray_plane.h"
@@ -268,6 +270,36 @@ TEST_F(SaleSceneTest, TheFarmSellsFromThreeAnimalsUpAndOtherwiseSendsTheAnimalBa
     EXPECT_NE(place->CurrentVisitor.get(), buyer.get()) << "the next buyer takes the place";
     EXPECT_FALSE(buyer->Busy()) << "the buyer leaves";
   }
+}
+
+// The "Animal prices" upgrade raises what a sale pays: the flat price times the income multiplier,
+// rounded down; its start value of 1 pays the flat price, and a broken stored value pays it too.
+TEST_F(SaleSceneTest, TheIncomeMultiplierScalesThePriceFromTheFlatOne) {
+  auto* income = scene->FindComponent<game::IncomeMultiplier>();
+  ASSERT_NE(income, nullptr);
+  EXPECT_EQ(sell->Price(), kPrice);
+  EXPECT_EQ(sell->PriceText(), "+" + std::to_string(kPrice));
+  const struct {
+    float multiplier;
+    int price;
+  } table[] = {{1.25f, kPrice * 5 / 4}, {2.0f, kPrice * 2}, {0.0f, 0},
+               {std::numeric_limits<float>::quiet_NaN(), kPrice}, {-1.0f, kPrice}, {1e30f, std::numeric_limits<int>::max()}};
+  for (const auto& row : table) {
+    income->multiplier = row.multiplier;
+    EXPECT_EQ(sell->Price(), row.price) << row.multiplier;
+  }
+  // A purchase updates the text the carried animal shows, and a sale pays the new price.
+  income->multiplier = 1.0f;
+  income->IncreaseBy(0.25f);
+  EXPECT_EQ(sell->PriceText(), "+" + std::to_string(kPrice * 5 / 4));
+  std::vector<game::AnimalMating*> animals = Farm(3);
+  game::SellFarmRayPlane* place = places[1];
+  const int money = currency->Money();
+  Press(OnScreen(animals[0]));
+  Move(OnScreen(place->transform().position()));
+  Frame(10);
+  Release(OnScreen(place->transform().position()));
+  EXPECT_EQ(currency->Money(), money + kPrice * 5 / 4);
 }
 
 TEST_F(SaleSceneTest, APlaceWithoutABuyerRefusesTheAnimal) {
