@@ -235,6 +235,8 @@ void EggManager::ShowStage() {
 }
 
 void EggManager::SwitchCameras(bool toStage) {
+  // The stage's controls alone while it shows: no upgrade bought over a hatch.
+  if (GlobalUI* ui = Ui()) ui->SetActiveFarmControls(!toStage);
   if (engine::Camera* farm = _mainCamera.get()) farm->gameObject()->SetActive(!toStage);
   if (engine::Camera* stage = _spawnCamera.get()) stage->gameObject()->SetActive(toStage);
 }

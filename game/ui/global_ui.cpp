@@ -144,6 +144,11 @@ void GlobalUI::SetActiveEggPanel(bool active) {
   SetActive(_widgets._eggPanel, active);
 }
 
+void GlobalUI::SetActiveFarmControls(bool active) {
+  for (const auto& control : _widgets._farmControls)
+    if (engine::GameObject* o = control.get()) o->SetActive(active);
+}
+
 void GlobalUI::SetActiveEggSpawnPanel(bool active) {
   if (engine::GameObject* container = CrackContainer(_widgets._eggCrackPanel)) container->SetActive(false);
   SetActive(_widgets._eggSpawnPanel, active);

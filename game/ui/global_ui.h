@@ -62,6 +62,8 @@ class GlobalUI : public engine::Component {
     engine::Ref<engine::Transform> _bookLayer;
     // The full-screen fader over everything else.
     engine::Ref<game::Fader> _fader;
+    // Controls that act on the farm (upgrades, the book): hidden while a stage of its own is shown.
+    std::vector<engine::Ref<engine::GameObject>> _farmControls;
   };
 
   inline static GlobalUI* instance = nullptr;
@@ -88,6 +90,10 @@ class GlobalUI : public engine::Component {
   // Both hide the crack panels' container first.
   void SetActiveEggSpawnPanel(bool active);
   void SetActiveEggAnimalPanel(bool active);
+  // Shows or hides the farm's own controls; a stage (hatching, showcase) hides them while it shows.
+  void SetActiveFarmControls(bool active);
+  // Adds a control to those, for systems that put their own button on the HUD.
+  void AddFarmControl(engine::GameObject* control) { _widgets._farmControls.emplace_back(control); }
   // The baby panel: part lines, a new-part mark on each line named in `newIndexes` (-1: none), a
   // mutation mark on each line named in `mutationInfo`, and the same-origin highlight.
   void UpdateAnimalParts(const AnimalData& animalData, const std::vector<int>& newIndexes,

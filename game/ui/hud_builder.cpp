@@ -176,6 +176,7 @@ void Builder::BuildUpgradeButton(Transform* root) {
   Label(mark, "!", 54, Color::White());
   mark->gameObject()->SetActive(false);
   w_._upgradeExclam = mark->gameObject();
+  w_._farmControls.emplace_back(rt->gameObject());
 }
 
 void Builder::BuildBookButton(Transform* root) {

@@ -288,6 +288,9 @@ TEST_F(HatchingTest, CrackAndCloseKeepTheirGuards) {
   }
   EXPECT_EQ(switches, 1);
   EXPECT_FALSE(farmCamera->gameObject()->activeSelf());
+  engine::GameObject* upgrades = scene->FindObject("UpgradeButton");
+  ASSERT_NE(upgrades, nullptr);
+  EXPECT_FALSE(upgrades->activeSelf()) << "no upgrade button over the stage";
   for (auto* e : scene->FindComponents<EggObject>()) copies += e != egg ? 1 : 0;
   EXPECT_EQ(copies, 2) << "the other tutorial egg and the copy";
   EggObject* copy = view->CurrentEggCrusher()->gameObject()->GetComponent<EggObject>();
@@ -326,6 +329,7 @@ TEST_F(HatchingTest, CrackAndCloseKeepTheirGuards) {
   EXPECT_EQ(switches, 1);
   EXPECT_TRUE(farmCamera->gameObject()->activeSelf());
   EXPECT_FALSE(stageCamera->gameObject()->activeSelf());
+  EXPECT_TRUE(upgrades->activeSelf()) << "back on the farm, back with its controls";
   EXPECT_FALSE(ui->Fader()->gameObject()->activeSelf()) << "the screen is not left covered";
   EXPECT_EQ(cover->color.a, 0.0f);
   EXPECT_TRUE(nest->Busy) << "freed once";
