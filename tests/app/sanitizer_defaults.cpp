@@ -1,4 +1,5 @@
-// Sanitizer defaults for the app test program (debug builds with AddressSanitizer).
+// Sanitizer defaults for the test programs that drive Mesa (app and render tests; debug builds
+// with AddressSanitizer).
 //
 // Mesa's drivers keep thread-local state in libraries loaded at run time. With the sanitizer
 // tracking every dynamic TLS block through __tls_get_addr, the leak check at exit sometimes meets a
