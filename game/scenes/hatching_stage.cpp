@@ -130,17 +130,6 @@ EggManager* BuildHatchingStage(engine::Scene& scene, const HatchingStageSetup& s
   view->_poofFX = fx;
   view->_currencySystem = setup.currency;
 
-  // Until the collection book fills the baby panel on each new animal, the stage does: the lines of
-  // the baby's parts with its mutations marked.
-  if (AnimalManager* manager = scene.FindComponent<AnimalManager>()) {
-    engine::Ref<GlobalUI> hud = setup.hud;
-    manager->OnAnimalCreated.Subscribe([hud](AnimalMating* animal, std::span<const int> mutations) {
-      GlobalUI* ui = hud.get();
-      if (!ui || !animal || !animal->Animal()) return;
-      ui->UpdateAnimalParts(*animal->Animal(), {}, std::vector<int>(mutations.begin(), mutations.end()));
-    });
-  }
-
   Bind(scene, "SkipButton", view, &EggManager::Skip);
   Bind(scene, "CrackButton", view, &EggManager::CrackEgg);
   Bind(scene, "KickButton", view, &EggManager::Kick);

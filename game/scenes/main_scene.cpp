@@ -35,6 +35,7 @@
 #include "game/scenes/layers.h"
 #include "game/scenes/model_pieces.h"
 #include "game/scenes/sale_builder.h"
+#include "game/scenes/showcase_stage.h"
 #include "game/scenes/scenery_builder.h"
 #include "game/ui/global_ui.h"
 #include "game/ui/hud_builder.h"
@@ -147,9 +148,10 @@ void BuildMainScene(engine::Scene& scene) {
   build.farm = BuildFarm(scene);
   BuildHatchingStage(scene, {build.camera, build.farm.currency, build.farm.hud});
   AddScenery(scene, build.farm);
-  AddSale(scene, build.farm);
+  const Sale sale = AddSale(scene, build.farm);
   AddInput(build);
   AddBook(build);
+  BuildShowcaseStage(scene, {build.camera, sale.handler, build.book.manager, build.farm.storage, build.farm.manager});
   if (build.farm.hud) build.hud = build.farm.hud->gameObject();
 }
 
