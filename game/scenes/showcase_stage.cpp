@@ -52,7 +52,7 @@ AnimalShower* BuildShowcaseStage(engine::Scene& scene, const ShowcaseSetup& setu
   // Aimed below the animal, so it stands in the upper part of a portrait screen, above the info
   // panel's sheet.
   GameObject* cameraObject = scene.CreateObject("Showcase Camera");
-  const Vector3 eye = kStage + Vector3(0.0f, 1.5f, -5.2f);
+  const Vector3 eye = kStage + Vector3(0.0f, 1.7f, -6.2f);
   const Vector3 look = kStage + Vector3(0.0f, -0.3f, 0.0f);
   cameraObject->transform().SetPositionAndRotation(eye, engine::math::LookRotation(look - eye));
   auto* camera = cameraObject->AddComponent<engine::Camera>();
