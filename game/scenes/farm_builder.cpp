@@ -11,6 +11,7 @@
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
 #include "engine/core/world_text.h"
+#include "game/core/animal_body.h"
 #include "game/core/animal_storage.h"
 #include "game/core/catalogue.h"
 #include "game/core/content_loader.h"
@@ -39,6 +40,7 @@
 #include "game/services/text_pool.h"
 #include "game/ui/global_ui.h"
 #include "game/ui/hud_builder.h"
+#include "game/view/animal_shadow.h"
 
 namespace game {
 namespace {
@@ -190,6 +192,22 @@ void AddTutorialEggs(engine::Scene& scene, const FarmSetup& setup, Farm& farm) {
   }
 }
 
+// A soft shadow under every animal that stays on the grass however the animal hops.
+void InstallAnimalCosmetics(Catalogue& catalogue) {
+  catalogue.SetBodyDecorator("cosmetics", [](engine::GameObject& root) {
+    if (root.GetComponent<AnimalShadow>()) return;
+    const AnimalBody* body = root.GetComponent<AnimalBody>();
+    if (!body || !body->HeadPlace()) return;
+    GameObject* disc = root.scene().CreateObject("Shadow", &root.transform());
+    AddShadow(*disc, 0.55f, 0.35f);
+    auto* shadow = root.AddComponent<AnimalShadow>();
+    shadow->_headPlace = body->HeadPlace();
+    shadow->_backLegPlace = body->LegBackLPlace();
+    shadow->_shadowTransform = &disc->transform();
+    shadow->_groundMask = LayerMask(kGroundLayer);
+  });
+}
+
 void AddServices(engine::Scene& scene) {
   GameObject* services = scene.CreateObject("Services");
   services->AddComponent<MovementSystem>();
@@ -268,6 +286,7 @@ Farm BuildFarm(engine::Scene& scene, const FarmSetup& setup) {
   tuning.idleTimer = setup.idleTimer;
   tuning.speedMoving = setup.speedMoving;
   InstallFarmBehaviour(*catalogue, tuning);
+  InstallAnimalCosmetics(*catalogue);
 
   AddServices(scene);
   AddMultipliers(scene, setup, farm);

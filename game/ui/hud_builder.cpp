@@ -473,7 +473,7 @@ void Builder::BuildSettings(Transform* root, GameObject* hud) {
     if (ref) ref->Open();
   });
   sheet->gameObject()->SetActive(false);
-  for (const char* name : {"MoneyPanel", "CountPanel", "VibrationPanel", "SettingsButton", "Joystick"})
+  for (const char* name : {"MoneyPanel", "CountPanel", "VibrationPanel", "SettingsButton", "BookButton", "Joystick"})
     if (Transform* t = root->Find(name))
       if (auto* rt = t->gameObject()->GetComponent<RectTransform>()) settings->AddMirrored(*rt);
 }

@@ -16,7 +16,7 @@ namespace {
 
 using testing_support::HudTest;
 
-const char* const kCorners[] = {"MoneyPanel", "CountPanel", "VibrationPanel", "SettingsButton", "Joystick"};
+const char* const kCorners[] = {"MoneyPanel", "CountPanel", "VibrationPanel", "SettingsButton", "BookButton", "Joystick"};
 
 class SettingsPanelTest : public HudTest {
  protected:
