@@ -73,6 +73,13 @@ struct Image {
   }
 };
 
+// A run's name without what Google Benchmark appends about how it was run.
+std::string ShortName(const std::string& run) {
+  std::size_t cut = run.size();
+  for (const char* tail : {"/min_time", "/iterations", "/real_time"}) cut = std::min(cut, run.find(tail));
+  return run.substr(0, cut);
+}
+
 std::string Number(double v) {
   char s[64];
   if (v != 0.0 && (std::abs(v) < 0.01 || std::abs(v) >= 100000.0))
@@ -157,7 +164,7 @@ int main(int argc, char** argv) {
 
   // One row per check: its label on the left, then a bar on a scale where the budget sits at the
   // middle line; a bar past the line is over the budget (good for a goal, bad for a limit).
-  constexpr int kRow = 34, kLabel = 560, kBars = 480, kMargin = 16;
+  constexpr int kRow = 34, kLabel = 820, kBars = 480, kMargin = 16;
   Image img{kLabel + kBars + 2 * kMargin, kMargin * 2 + 30 + kRow * static_cast<int>(checks.size()), {}};
   img.rgb.assign(static_cast<std::size_t>(img.width * img.height * 3), 250);
   img.Text(kMargin, kMargin, "counter / budget   (line = budget; green kept, red missed, grey not run)", 2, 40);
@@ -166,7 +173,7 @@ int main(int argc, char** argv) {
     const Check& c = checks[i];
     const int y = kMargin + 30 + kRow * static_cast<int>(i);
     if (i % 2 == 0) img.Fill(0, y, img.width, y + kRow, 238, 238, 242);
-    std::string label = c.program.substr(6) + " " + (c.found ? c.run.substr(0, c.run.find("/min_time")) : c.benchmark) +
+    std::string label = c.program.substr(6) + " " + (c.found ? ShortName(c.run) : c.benchmark) +
                         " " + c.counter + " " + c.op + " " + Number(c.budget) + ": " + (c.found ? Number(c.value) : "-");
     img.Text(kMargin, y + 10, label, 2, 30);
     if (!c.found) {
