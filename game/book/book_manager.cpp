@@ -11,6 +11,7 @@
 #include "game/core/game_properties.h"
 #include "game/farm/animal_manager.h"
 #include "game/farm/animal_mating.h"
+#include "game/services/haptics.h"
 #include "game/ui/global_ui.h"
 
 namespace game {
@@ -218,6 +219,7 @@ void BookManager::AnimalCreated(const AnimalData& record, std::span<const int> m
     if (!entry.Opened) {
       if (panel) panel->UpdateAnimalExclamPanel(index, true);
       if (catalogue) AnalyticLevelEvent::AnimalOpened(catalogue->AnimalName);
+      Haptics::Rumble(Haptics::kNewSpeciesStrength, Haptics::kNewSpeciesMs);
     }
     entry.Opened = true;
     if (panel) panel->UpdateAnimalPanel(index, true);

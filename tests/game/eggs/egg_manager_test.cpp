@@ -32,6 +32,7 @@
 #include "game/scenes/farm_builder.h"
 #include "game/scenes/farm_state.h"
 #include "game/scenes/scene_list.h"
+#include "game/services/haptics.h"
 #include "game/ui/fader.h"
 #include "game/ui/global_ui.h"
 
@@ -121,11 +122,18 @@ TEST_F(HatchingTest, KicksBreakAfterTheStagesAndHatchOnlyARipeEgg) {
       engine::Ref<engine::GameObject> copy = crusher->gameObject();
       egg->SetTimer(left);  // ripe already: the time left stays where it is set
       const int before = manager->AnimalsCount();
+      int breakRumbles = 0;
+      game::Haptics::SetDevice([&breakRumbles](float strength, int) {
+        if (strength == game::Haptics::kBreakStrength) ++breakRumbles;
+      });
 
       for (int k = 0; k < stages; ++k) view->Kick();
       EXPECT_EQ(animator->triggerHistory().size(), static_cast<std::size_t>(stages));
       EXPECT_EQ(crushed, 0);
+      EXPECT_EQ(breakRumbles, 0) << "only the kick that breaks the shell rumbles";
       view->Kick();  // the breaking kick plays nothing
+      EXPECT_EQ(breakRumbles, 1);
+      game::Haptics::SetDevice({});
       EXPECT_EQ(animator->triggerHistory().size(), static_cast<std::size_t>(stages));
       EXPECT_EQ(crushed, hatches ? 1 : 0);
       EXPECT_EQ(manager->AnimalsCount(), before + (hatches ? 1 : 0));
