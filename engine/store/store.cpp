@@ -629,6 +629,8 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, const UtcC
       }
     }
   }
+  // SQLite's integrity report runs over several lines; the log keeps one line per event.
+  std::replace(first.error.begin(), first.error.end(), '\n', ' ');
   const std::string what = (first.code & 0xff) == SQLITE_NOTADB
                                ? display + " is not a database"
                                : display + " is damaged (" + first.error + ")";

@@ -629,6 +629,7 @@ TEST_F(StoreFileTest, DamagedSavesTable) {
         EXPECT_NE(capture.Lines()[0].find("kept as save.db.damaged-20261222T231500Z"), std::string::npos)
             << capture.Lines()[0];
         EXPECT_TRUE(ReadAll(kept) == original) << "the damaged copy is not the file as it was found";
+        EXPECT_EQ(capture.Lines()[0].find('\n'), std::string::npos) << "one event, one line";
         int saved = -1;
         int lost = -1;
         ASSERT_EQ(std::sscanf(capture.Lines()[1].c_str(), "store: salvaged %d keys from the damaged save, %d lost",
