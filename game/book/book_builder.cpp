@@ -142,6 +142,8 @@ const engine::Prefab& RarityHeaderTemplate() {
     Transform* h = &rt->transform();
     BuildRarityMark(scene, h, 56, {36, 0});
     Label(At(scene, "RareText", h, {80, 0}, {600, 96}), "", 56, kCream, HAlign::Left);
+    // Found over total, at the header's right end.
+    Label(At(scene, "CountText", h, {kPageWidth - 260, 0}, {240, 96}), "", 50, kCream, HAlign::Right);
     return rt->gameObject();
   });
   return prefab;

@@ -57,6 +57,7 @@ void BookPartPanel::Initialize(std::string_view sprite, std::string_view animalN
 }
 
 void BookPartPanel::SetActiveImage(bool active) {
+  _opened = active;
   if (engine::Image* picture = _partPicture.get()) picture->color = active ? kOpen : kSilhouette;
 }
 
@@ -107,6 +108,8 @@ std::vector<std::vector<engine::Ref<BookPartPanel>>> BookPanel::GeneratePartsPan
                                                                                     engine::Transform* container,
                                                                                     int partType) {
   std::vector<std::vector<engine::Ref<BookPartPanel>>> result;
+  const bool countable = partType >= 0 && partType < 3;
+  if (countable) _counts[partType].clear();
   if (groups.empty()) return result;
   if (!_rarePanelPrefab || !_partPanelPrefab || !_rowPartPanelPrefab) {
     engine::LogError("book", "a part page needs its header, row and card templates");
@@ -127,6 +130,10 @@ std::vector<std::vector<engine::Ref<BookPartPanel>>> BookPanel::GeneratePartsPan
     } else if (header) {
       engine::LogError("book", "no rarity table names rarity " + std::to_string(rarity));
     }
+    engine::Transform* count = header ? header->transform().Find("CountText") : nullptr;
+    engine::Text* countText = count ? count->gameObject()->GetComponent<engine::Text>() : nullptr;
+    if (countText) countText->text = "0/" + std::to_string(groups[g].size());
+    if (countable) _counts[partType].emplace_back(countText);
 
     const std::vector<Kit>& group = groups[g];
     const std::size_t rows = (group.size() + kCardsPerRow - 1) / kCardsPerRow;
@@ -171,14 +178,37 @@ void BookPanel::UpdateAnimalExclamPanel(int index, bool on) {
   CallAttention();
 }
 
+const std::vector<std::vector<engine::Ref<BookPartPanel>>>& BookPanel::ByType(int partType) const {
+  if (partType == kHeadType) return _headsPartPanels;
+  if (partType == kBodyType) return _bodiesPartPanels;
+  return _legsPartPanels;
+}
+
+void BookPanel::UpdateCount(int partType, int group) {
+  const auto& panels = ByType(partType);
+  const auto& counts = _counts[partType];
+  if (group < 0 || static_cast<std::size_t>(group) >= panels.size() || static_cast<std::size_t>(group) >= counts.size())
+    return;
+  engine::Text* text = counts[static_cast<std::size_t>(group)].get();
+  if (!text) return;
+  const auto& cards = panels[static_cast<std::size_t>(group)];
+  int found = 0;
+  for (const auto& card : cards)
+    if (card && card->Opened()) ++found;
+  text->text = std::to_string(found) + "/" + std::to_string(cards.size());
+}
+
 void BookPanel::UpdateHeadsPartsPanel(int group, int index, bool opened) {
   if (BookPartPanel* card = Card(_headsPartPanels, group, index)) card->SetActiveImage(opened);
+  UpdateCount(kHeadType, group);
 }
 void BookPanel::UpdateLegsPartsPanel(int group, int index, bool opened) {
   if (BookPartPanel* card = Card(_legsPartPanels, group, index)) card->SetActiveImage(opened);
+  UpdateCount(kLegsType, group);
 }
 void BookPanel::UpdateBodiesPartsPanel(int group, int index, bool opened) {
   if (BookPartPanel* card = Card(_bodiesPartPanels, group, index)) card->SetActiveImage(opened);
+  UpdateCount(kBodyType, group);
 }
 
 void BookPanel::PartExclam(const std::vector<std::vector<engine::Ref<BookPartPanel>>>& panels, int group, int index,

@@ -65,6 +65,7 @@ class BookPartPanel : public engine::Component {
   void Initialize(std::string_view sprite, std::string_view animalName);
   void SetActiveImage(bool active);
   void SetActiveExclam(bool active);
+  bool Opened() const { return _opened; }
 
   engine::Image* Picture() const { return _partPicture.get(); }
   engine::Text* NameText() const { return _animalNameText.get(); }
@@ -74,10 +75,12 @@ class BookPartPanel : public engine::Component {
   engine::Ref<engine::Image> _partPicture;
   engine::Ref<engine::Text> _animalNameText;
   engine::Ref<engine::GameObject> _exclamObject;
+  bool _opened = false;
 };
 
 // The header template's builder returns its root; the header's first text (in the root or below)
-// takes the rarity's name. A rarity header may also carry a RarityMark for the rarity's shape.
+// takes the rarity's name. A rarity header may also carry a RarityMark for the rarity's shape and a
+// text named "CountText" for the parts found of that rarity over its total ("2/6").
 class BookPanel : public engine::Component {
  public:
   static constexpr int kCardsPerRow = 4;
@@ -146,9 +149,13 @@ class BookPanel : public engine::Component {
   void PartExclam(const std::vector<std::vector<engine::Ref<BookPartPanel>>>& panels, int group, int index,
                   bool on, int partTab);
   void CallAttention();
+  void UpdateCount(int partType, int group);
+  const std::vector<std::vector<engine::Ref<BookPartPanel>>>& ByType(int partType) const;
 
   std::vector<engine::Ref<BookAnimalPanel>> _animalsPanels;
   std::vector<std::vector<engine::Ref<BookPartPanel>>> _headsPartPanels, _bodiesPartPanels, _legsPartPanels;
+  // The found / total text of each rarity header, by part type (0 heads, 1 bodies, 2 legs) and group.
+  std::vector<engine::Ref<engine::Text>> _counts[3];
 };
 
 }  // namespace game

@@ -129,6 +129,19 @@ TEST_F(BookScreensTest, ARestartOpensTheStoredCardsWithoutMarksAndTabsSelectOneP
   EXPECT_FALSE(animals[1]->Exclam()->activeSelf());
   EXPECT_FALSE(panel()->CallsAttention());
 
+  // Each rarity header counts its parts found over its total; redrawing an open card counts once.
+  auto count = [&](int page) {
+    const auto& header = panel()->_legsContent;
+    engine::Transform* content = page == 1 ? header.get() : panel()->_headsContent.get();
+    return content->GetChild(0)->Find("CountText")->gameObject()->GetComponent<engine::Text>()->text;
+  };
+  EXPECT_EQ(count(1), "1/2");
+  EXPECT_EQ(count(0), "0/2");
+  book_.manager->AnimalCreated(Mix(pig, pig, cow), {});
+  book_.manager->AnimalCreated(Mix(pig, pig, cow), {});
+  EXPECT_EQ(count(1), "1/2");
+  EXPECT_EQ(count(0), "1/2");
+
   game::OpenBook(book_);
   Frames(1);
   panel()->SelectPartPanel(2);
