@@ -22,6 +22,7 @@
 #include "game/ui/animal_info_panel.h"
 #include "game/ui/fader.h"
 #include "game/ui/global_ui.h"
+#include "game/ui/save_problem_banner.h"
 #include "game/ui/new_animal_panel.h"
 #include "game/ui/part_panel.h"
 #include "game/ui/settings_panel.h"
@@ -125,6 +126,7 @@ class Builder {
   void BuildInfoPanel(Transform* root);
   void BuildUpgradeWindow(Transform* root);
   void BuildFader(Transform* root);
+  void BuildSaveProblem(Transform* root);
   void BuildJoystick(Transform* root);
   void BuildSettings(Transform* root, GameObject* hud);
   engine::Toggle* Switch(const char* name, Transform* parent, Vector2 topLeft, bool on);
@@ -478,6 +480,17 @@ void Builder::BuildSettings(Transform* root, GameObject* hud) {
       if (auto* rt = t->gameObject()->GetComponent<RectTransform>()) settings->AddMirrored(*rt);
 }
 
+void Builder::BuildSaveProblem(Transform* root) {
+  // Under the top bar, over the farm and the panels: a player must know a session will be lost.
+  GameObject* holder = scene_.CreateObject("SaveProblem", root);
+  holder->AddComponent<RectTransform>()->Stretch();
+  auto* strip = Rect("SaveProblemStrip", &holder->transform(), {0.5f, 0.0f}, {0.5f, 0.0f}, {1000, 110}, {0, 196});
+  Plate(strip, Color::FromHex(0xC0392B), 55, false);
+  engine::Text* text = TextIn("SaveProblemText", &strip->transform(), {30, 0}, {940, 110}, "", 44, Color::White(),
+                              HAlign::Center);
+  holder->AddComponent<SaveProblemBanner>()->SetWidgets(strip->gameObject(), text);
+}
+
 GlobalUI* Builder::Build() {
   GameObject* hud = scene_.CreateObject("HUD");
   hud->AddComponent<engine::Canvas>();
@@ -497,6 +510,7 @@ GlobalUI* Builder::Build() {
   BuildUpgradeWindow(root);
   BuildSettings(root, hud);
   BuildBookLayer(root);
+  BuildSaveProblem(root);
   BuildFader(root);
 
   auto* ui = hud->AddComponent<GlobalUI>();
