@@ -1,5 +1,6 @@
 #include "app/script.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -33,6 +34,16 @@ Script::Parser PointerParser(void (ScriptTarget::*feed)(engine::Vector2)) {
     out = [feed, p = engine::Vector2(x, y)](ScriptTarget& t) { (t.*feed)(p); };
     return {};
   };
+}
+
+// The point a fraction `f` of the way along a drag. In double and kept between the ends: in float,
+// `to - from` of two far-apart coordinates (-3e38 and 3e38, both valid) is infinite.
+engine::Vector2 DragStep(engine::Vector2 from, engine::Vector2 to, float f) {
+  auto along = [f](float a, float b) {
+    const double at = static_cast<double>(a) + (static_cast<double>(b) - a) * f;
+    return static_cast<float>(std::clamp(at, static_cast<double>(std::min(a, b)), static_cast<double>(std::max(a, b))));
+  };
+  return {along(from.x, to.x), along(from.y, to.y)};
 }
 
 // What engine::KeyFromName knows, as a reader of a script error wants to see it.
@@ -89,7 +100,7 @@ Script::Script() {
                   t.RunFrames(1);
                   for (int i = 1; i <= frames; ++i) {
                     const float f = static_cast<float>(i) / static_cast<float>(frames);
-                    t.PointerMove(i == frames ? to : from + (to - from) * f);
+                    t.PointerMove(i == frames ? to : DragStep(from, to, f));
                     t.RunFrames(1);
                   }
                   t.PointerUp(to);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,26 @@ TEST(Script, DragPressesMovesInEvenStepsAndReleasesEachSeenByAFrame) {
                                       "move 40,80", "frames 1", "move 50,100", "frames 1", "up 50,100", "frames 1"}));
   EXPECT_EQ(RunScript("drag 0 0 7 3 1"),
             (std::vector<std::string>{"down 0,0", "frames 1", "move 7,3", "frames 1", "up 7,3", "frames 1"}));
+}
+
+TEST(Script, DragStepsBetweenFarApartPointsStayBetweenThem) {
+  // Both ends are valid coordinates; their difference is not a float.
+  app::Script script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("drag -3e38 3e38 3e38 -3e38 4", "test.txt", error)) << error;
+  struct Moves : Recorder {
+    std::vector<engine::Vector2> points;
+    void PointerMove(engine::Vector2 p) override { points.push_back(p); }
+  } target;
+  script.Run(target);
+  ASSERT_EQ(target.points.size(), 4u);
+  EXPECT_FLOAT_EQ(target.points[0].x, -1.5e38f);
+  EXPECT_FLOAT_EQ(target.points[1].x, 0.0f);
+  EXPECT_FLOAT_EQ(target.points[2].y, -1.5e38f);
+  for (const engine::Vector2& p : target.points) {
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << p.x << "," << p.y;
+    EXPECT_LE(std::fabs(p.x), 3e38f);
+  }
 }
 
 TEST(Script, ANewCommandJoinsTheTable) {
