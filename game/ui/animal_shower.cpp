@@ -85,6 +85,7 @@ void AnimalShower::ShowStage(const AnimalRecord& record, bool isCatalogueAnimal)
       if (NewAnimalPanel* panel = ui->NewAnimalPanel()) panel->Show(entry->AnimalSprite, entry->AnimalName);
   if (engine::Camera* stage = _animalCamera.get()) stage->gameObject()->SetActive(true);
   if (engine::Camera* farm = _mainCamera.get()) farm->gameObject()->SetActive(false);
+  if (ui) ui->SetActiveFarmControls(false);
 
   if (engine::Transform* place = _animalPlace.get()) {
     // Every model there goes, not just the first: one animal on the stage, whatever came before.
@@ -131,6 +132,7 @@ void AnimalShower::Close() {
     if (!shower) return;
     if (engine::Camera* stage = shower->_animalCamera.get()) stage->gameObject()->SetActive(false);
     if (engine::Camera* farm = shower->_mainCamera.get()) farm->gameObject()->SetActive(true);
+    if (GlobalUI* hud = GlobalUI::instance) hud->SetActiveFarmControls(true);
     shower->_open = false;
     auto finished = [self] {
       if (AnimalShower* s = self.get()) s->_busy = false;

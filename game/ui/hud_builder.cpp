@@ -183,6 +183,7 @@ void Builder::BuildUpgradeButton(Transform* root) {
 
 void Builder::BuildBookButton(Transform* root) {
   auto* rt = Rect("BookButton", root, {0.0f, 1.0f}, {0.0f, 1.0f}, {220, 150}, {kMargin, -56});
+  w_._farmControls.emplace_back(rt->gameObject());
   Plate(rt, kViolet, 75);
   rt->gameObject()->AddComponent<engine::Button>();
   // The badge first: the book finds it as the button's first child.
@@ -448,6 +449,7 @@ engine::Toggle* Builder::Switch(const char* name, Transform* parent, Vector2 top
 void Builder::BuildJoystick(Transform* root) {
   // Bottom right, under the thumb of the hand that holds the phone; the left-handed layout mirrors it.
   auto* rt = Rect("Joystick", root, {1.0f, 1.0f}, {1.0f, 1.0f}, {250, 250}, {-kMargin, -12});
+  w_._farmControls.emplace_back(rt->gameObject());
   auto* stick = rt->gameObject()->AddComponent<engine::Joystick>();
   stick->baseColor = Color(kPlate.r, kPlate.g, kPlate.b, 0.45f);
   stick->knobColor = Color(kCream.r, kCream.g, kCream.b, 0.9f);

@@ -104,6 +104,8 @@ TEST_F(ShowcaseTest, ACatalogueAnimalTurnsAndGrowsOnTheStageWithItsNameAndCloseR
 
   EXPECT_TRUE(StageCameraOn());
   EXPECT_FALSE(FarmCameraOn());
+  for (const char* control : {"UpgradeButton", "BookButton", "Joystick"})
+    EXPECT_FALSE(scene_->FindObject(control)->activeSelf()) << control << " over the stage";
   ASSERT_EQ(Models(), 1);
   engine::Transform* model = shower_->_animalPlace->GetChild(0);
   const engine::Vector3 euler = model->localEulerAngles();
@@ -126,6 +128,8 @@ TEST_F(ShowcaseTest, ACatalogueAnimalTurnsAndGrowsOnTheStageWithItsNameAndCloseR
   shower_->Close();
   Settle();
   EXPECT_TRUE(AtRest());
+  for (const char* control : {"UpgradeButton", "BookButton", "Joystick"})
+    EXPECT_TRUE(scene_->FindObject(control)->activeSelf()) << control << " back on the farm";
   EXPECT_FALSE(ui_->NewAnimalPanel()->gameObject()->activeSelf());
   EXPECT_FALSE(ui_->widgets()._animalInfoPanel->gameObject()->activeSelf());
 
