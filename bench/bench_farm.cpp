@@ -28,7 +28,7 @@
 #include "game/farm/farm_restrictions.h"
 #include "game/farm/farm_setup.h"
 #include "game/farm/nest_object.h"
-#include "game/scenes/layers.h"
+#include "game/core/layers.h"
 #include "game/services/parallel_action_system.h"
 
 namespace {

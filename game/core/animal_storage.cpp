@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/log/log.h"
-#include "game/farm/animal_mating.h"
 
 namespace game {
 
@@ -33,11 +32,6 @@ AnimalStorage::Entry AnimalStorage::GetData(int index) const {
     return nullptr;
   }
   return _animals[static_cast<std::size_t>(index)];
-}
-
-AnimalStorage::Entry AnimalStorage::GetData(const AnimalMating* animal) const {
-  if (!animal || !animal->Animal()) return nullptr;
-  return GetData(*animal->Animal());
 }
 
 AnimalStorage::Entry AnimalStorage::GetData(const AnimalData& animal) const {

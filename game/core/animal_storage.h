@@ -25,7 +25,8 @@ class AnimalStorage : public engine::Component {
   int Count() const { return static_cast<int>(_animals.size()); }
   // The entry at `index`; null (with a log line) outside the catalogue.
   Entry GetData(int index) const;
-  // The first entry that is exactly this animal's species, or null.
+  // The first entry that is exactly this animal's species, or null. Defined beside AnimalMating
+  // (game/farm/animal_mating.cpp), so the catalogue needs nothing from the farm.
   Entry GetData(const AnimalMating* animal) const;
   // The first entry that is exactly `animal`'s species, or null.
   Entry GetData(const AnimalData& animal) const;

@@ -2,8 +2,6 @@
 
 #include "engine/core/scene.h"
 #include "engine/store/store.h"
-#include "engine/ui/toggle.h"
-#include "game/ui/global_ui.h"
 
 namespace game {
 
@@ -15,10 +13,12 @@ void GameConfig::OnCreated() {
 void GameConfig::OnStart() {
   // The pause is never carried over: a game closed mid-crack starts unpaused.
   _pause = false;
+  LoadVibration();
+}
+
+bool GameConfig::LoadVibration() {
   _hasVibration = engine::Prefs().GetInt(kVibrationKey, 1) == 1;
-  // Quietly: showing the stored preference is not a change of it.
-  if (GlobalUI::instance)
-    if (engine::Toggle* toggle = GlobalUI::instance->VibrationToggle()) toggle->SetIsOn(_hasVibration, false);
+  return _hasVibration;
 }
 
 void GameConfig::OnRemoved() {

@@ -21,6 +21,9 @@ class GameConfig : public engine::Component {
   static bool HasVibration() { return _hasVibration; }
   static void SetPause(bool pause) { _pause = pause; }
   static void SetVibration(bool vibration);
+  // Reads the stored preference ("Vibration", on when absent) into HasVibration and returns it; the
+  // HUD shows it from this when it builds its toggle, and OnStart reads it again.
+  static bool LoadVibration();
 
   void OnCreated() override;
   void OnStart() override;

@@ -14,6 +14,7 @@
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "game/core/animal_storage.h"
 #include "game/services/hearts_pool.h"
 #include "game/services/parallel_action_system.h"
 #include "game/services/pool_particle.h"
@@ -299,6 +300,13 @@ void AddFarmBehaviour(engine::GameObject* root, const FarmBehaviourTuning& tunin
 
   auto* outline = root->AddComponent<engine::Outline>();
   outline->SetEnabled(false);
+}
+
+// The catalogue's lookup by a live animal lives here, beside the animal, so game/core needs
+// nothing from the farm.
+AnimalStorage::Entry AnimalStorage::GetData(const AnimalMating* animal) const {
+  if (!animal || !animal->Animal()) return nullptr;
+  return GetData(*animal->Animal());
 }
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "engine/routine/routine.h"
+#include "game/core/layers.h"
 #include "game/farm/animal_moving.h"
 #include "game/farm/nest_object.h"
 
@@ -106,7 +107,7 @@ struct FarmBehaviourTuning {
   float speedRotating = 6.0f;
   float idleTimer = 5.0f;
   float ripeTimer = 0.0f;
-  int animalLayer = 9;  // kAnimalLayer (farm_setup.h); the ground is on 8
+  int animalLayer = kAnimalLayer;
   engine::Vector3 colliderSize{0.8f, 0.8f, 0.9f};
   engine::Vector3 colliderCenter{0.0f, 0.4f, 0.0f};
   engine::Vector3 crowdBoxSize{1.1f, 0.8f, 1.3f};

@@ -8,7 +8,7 @@
 #include "engine/log/log.h"
 #include "game/core/animal_body.h"
 #include "game/core/catalogue.h"
-#include "game/scenes/layers.h"
+#include "game/core/layers.h"
 
 namespace game {
 

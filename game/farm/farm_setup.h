@@ -5,6 +5,7 @@
 // animator, outline), its heart stream switched by its own AnimalBody.
 #include <functional>
 
+#include "game/core/layers.h"
 #include "game/farm/animal_mating.h"
 
 namespace engine {
@@ -15,10 +16,6 @@ class Transform;
 namespace game {
 
 class Catalogue;
-
-// Animals need a layer of their own: AddFarmBehaviour stops bodies on the animal layer pushing each
-// other, so animals sharing the ground's layer would sink through the grass.
-inline constexpr int kAnimalLayer = 9;
 
 // The farm's tuning with the animals on their own layer.
 inline FarmBehaviourTuning DefaultFarmTuning() {

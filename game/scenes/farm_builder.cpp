@@ -29,7 +29,7 @@
 #include "game/farm/farm_restrictions.h"
 #include "game/farm/farm_setup.h"
 #include "game/farm/nest_object.h"
-#include "game/scenes/layers.h"
+#include "game/core/layers.h"
 #include "game/scenes/model_pieces.h"
 #include "game/scenes/upgrade_builder.h"
 #include "game/services/hearts_pool.h"

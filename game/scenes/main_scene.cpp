@@ -32,7 +32,7 @@
 #include "game/farm/nest_object.h"
 #include "game/scenes/farm_builder.h"
 #include "game/scenes/hatching_stage.h"
-#include "game/scenes/layers.h"
+#include "game/core/layers.h"
 #include "game/scenes/model_pieces.h"
 #include "game/scenes/sale_builder.h"
 #include "game/scenes/showcase_stage.h"

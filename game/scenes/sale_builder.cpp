@@ -18,7 +18,7 @@
 #include "game/economy/visitor.h"
 #include "game/economy/visitors_manager.h"
 #include "game/scenes/farm_builder.h"
-#include "game/scenes/layers.h"
+#include "game/core/layers.h"
 #include "game/scenes/model_pieces.h"
 
 namespace game {

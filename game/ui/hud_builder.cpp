@@ -164,7 +164,7 @@ void Builder::BuildTopBar(Transform* root) {
   toggle->onColor = kGreen;
   toggle->offColor = Color(1.0f, 1.0f, 1.0f, 0.28f);
   toggle->knobColor = kCream;
-  toggle->SetIsOn(GameConfig::HasVibration(), false);
+  toggle->SetIsOn(GameConfig::LoadVibration(), false);
   toggle->OnValueChanged.Subscribe([](bool on) { GameConfig::SetVibration(on); });
   w_._vibrationToggle = toggle;
 }

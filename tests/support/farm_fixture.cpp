@@ -10,7 +10,7 @@
 #include "game/core/animal_body.h"
 #include "game/core/catalogue.h"
 #include "game/core/content_loader.h"
-#include "game/scenes/layers.h"
+#include "game/core/layers.h"
 #include "game/services/parallel_action_system.h"
 
 namespace testing_support {

@@ -10,7 +10,7 @@
 #include "engine/physics/collider.h"
 #include "game/core/animal_body.h"
 #include "game/core/catalogue.h"
-#include "game/scenes/layers.h"
+#include "game/core/layers.h"
 #include "tests/support/farm_fixture.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "game/farm/animal_manager.h"
 #include "game/farm/nest_object.h"
 #include "game/scenes/farm_state.h"
-#include "game/scenes/layers.h"
+#include "game/core/layers.h"
 #include "game/scenes/scene_list.h"
 
 namespace {
