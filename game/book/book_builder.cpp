@@ -20,6 +20,7 @@
 #include "game/book/book_panel.h"
 #include "game/ui/global_ui.h"
 #include "game/ui/rarity_mark.h"
+#include "game/ui/ui_build.h"
 
 namespace game {
 namespace {
@@ -47,34 +48,12 @@ constexpr Vector2 kAnimalCard{316, 400};
 constexpr Vector2 kPartCard{232, 280};
 constexpr float kPageWidth = 1000.0f;
 
-RectTransform* Rect(engine::Scene& scene, const char* name, Transform* parent, Vector2 anchor, Vector2 pivot,
-                    Vector2 size, Vector2 offset) {
-  auto* rt = scene.CreateObject(name, parent)->AddComponent<RectTransform>();
-  rt->SetAnchor(anchor);
-  rt->SetPivot(pivot);
-  rt->SetSize(size);
-  rt->SetOffset(offset);
-  return rt;
-}
-RectTransform* At(engine::Scene& scene, const char* name, Transform* parent, Vector2 topLeft, Vector2 size) {
-  return Rect(scene, name, parent, {0, 0}, {0, 0}, size, topLeft);
-}
+using ui_build::At;
+using ui_build::Label;
+using ui_build::Rect;
+// Book plates let the press through to the card or scroll view under them unless told otherwise.
 engine::Image* Plate(RectTransform* rt, const Color& colour, float radius, bool takesPointer = false) {
-  auto* image = rt->gameObject()->AddComponent<engine::Image>();
-  image->color = colour;
-  image->cornerRadius = radius;
-  image->raycastTarget = takesPointer;
-  return image;
-}
-engine::Text* Label(RectTransform* rt, std::string text, float size, const Color& colour,
-                    HAlign align = HAlign::Center) {
-  auto* label = rt->gameObject()->AddComponent<engine::Text>();
-  label->text = std::move(text);
-  label->size = size;
-  label->color = colour;
-  label->hAlign = align;
-  label->vAlign = VAlign::Middle;
-  return label;
+  return ui_build::Plate(rt, colour, radius, takesPointer);
 }
 // A red "!" on the top-right corner of `parent`, hidden.
 GameObject* Mark(engine::Scene& scene, Transform* parent, float size) {

@@ -21,6 +21,7 @@
 #include "game/economy/upgrade_manager.h"
 #include "game/economy/upgrade_panel_ui.h"
 #include "game/farm/animal_manager.h"
+#include "game/ui/ui_build.h"
 
 namespace game {
 namespace {
@@ -49,34 +50,10 @@ constexpr float kRowTop = 150.0f;
 constexpr float kRowHeight = 270.0f;
 constexpr float kRowGap = 20.0f;
 
-RectTransform* Rect(engine::Scene& scene, const std::string& name, Transform* parent, Vector2 anchor, Vector2 pivot,
-                    Vector2 size, Vector2 offset) {
-  auto* rt = scene.CreateObject(name, parent)->AddComponent<RectTransform>();
-  rt->SetAnchor(anchor);
-  rt->SetPivot(pivot);
-  rt->SetSize(size);
-  rt->SetOffset(offset);
-  return rt;
-}
-RectTransform* At(engine::Scene& scene, const std::string& name, Transform* parent, Vector2 topLeft, Vector2 size) {
-  return Rect(scene, name, parent, {0.0f, 0.0f}, {0.0f, 0.0f}, size, topLeft);
-}
-engine::Image* Plate(RectTransform* rt, const Color& colour, float radius, bool takesPointer) {
-  auto* image = rt->gameObject()->AddComponent<engine::Image>();
-  image->color = colour;
-  image->cornerRadius = radius;
-  image->raycastTarget = takesPointer;
-  return image;
-}
-engine::Text* Label(RectTransform* rt, std::string text, float size, const Color& colour, HAlign align) {
-  auto* label = rt->gameObject()->AddComponent<engine::Text>();
-  label->text = std::move(text);
-  label->size = size;
-  label->color = colour;
-  label->hAlign = align;
-  label->vAlign = VAlign::Middle;
-  return label;
-}
+using ui_build::At;
+using ui_build::Label;
+using ui_build::Plate;
+using ui_build::Rect;
 
 StatMultiplier* FindMultiplier(const std::vector<StatMultiplier*>& multipliers, const std::string& typeName) {
   for (StatMultiplier* m : multipliers)

@@ -23,6 +23,7 @@
 #include "game/ui/fader.h"
 #include "game/ui/global_ui.h"
 #include "game/ui/save_problem_banner.h"
+#include "game/ui/ui_build.h"
 #include "game/ui/new_animal_panel.h"
 #include "game/ui/part_panel.h"
 #include "game/ui/settings_panel.h"
@@ -66,33 +67,18 @@ class Builder {
  private:
   RectTransform* Rect(const char* name, Transform* parent, Vector2 anchor, Vector2 pivot, Vector2 size,
                       Vector2 offset) {
-    auto* rt = scene_.CreateObject(name, parent)->AddComponent<RectTransform>();
-    rt->SetAnchor(anchor);
-    rt->SetPivot(pivot);
-    rt->SetSize(size);
-    rt->SetOffset(offset);
-    return rt;
+    return ui_build::Rect(scene_, name, parent, anchor, pivot, size, offset);
   }
-  // A rect placed by its top-left corner inside its parent.
   RectTransform* At(const char* name, Transform* parent, Vector2 topLeft, Vector2 size) {
-    return Rect(name, parent, {0.0f, 0.0f}, {0.0f, 0.0f}, size, topLeft);
+    return ui_build::At(scene_, name, parent, topLeft, size);
   }
+  // HUD plates take the pointer unless told otherwise: a press on a panel stays on the panel.
   engine::Image* Plate(RectTransform* rt, const Color& colour, float radius, bool takesPointer = true) {
-    auto* image = rt->gameObject()->AddComponent<engine::Image>();
-    image->color = colour;
-    image->cornerRadius = radius;
-    image->raycastTarget = takesPointer;
-    return image;
+    return ui_build::Plate(rt, colour, radius, takesPointer);
   }
   engine::Text* Label(RectTransform* rt, std::string text, float size, const Color& colour,
                       HAlign align = HAlign::Center) {
-    auto* label = rt->gameObject()->AddComponent<engine::Text>();
-    label->text = std::move(text);
-    label->size = size;
-    label->color = colour;
-    label->hAlign = align;
-    label->vAlign = VAlign::Middle;
-    return label;
+    return ui_build::Label(rt, std::move(text), size, colour, align);
   }
   // A text filling a new child rect of `parent`.
   engine::Text* TextIn(const char* name, Transform* parent, Vector2 topLeft, Vector2 size, std::string text,
