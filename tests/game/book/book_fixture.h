@@ -36,7 +36,7 @@ class BookTest : public SceneTest {
     engine::SetActivePrefs(nullptr);
   }
 
-  // A catalogue record for each spec, sharing templates by name across every catalogue of the test
+  // A catalogue record for each entry described, sharing templates by name across every catalogue of the test
   // (so a grown catalogue still names the same parts).
   std::vector<game::AnimalStorage::Entry> Catalogue(const std::vector<SpeciesSpec>& specs) {
     std::vector<game::AnimalStorage::Entry> entries;
