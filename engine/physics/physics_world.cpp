@@ -401,14 +401,23 @@ struct PhysicsWorld::Impl {
 
   static void Bound(Col& c) { c.shape->getAabb(c.probe.getWorldTransform(), c.lo, c.hi); }
 
-  void RefreshRayBounds() {
+  // Only the probes a ray on `mask` can hit: the others keep their old bounds in the tree, which
+  // such a ray skips anyway, until a ray that can see them is cast. A shadow's ray down onto the
+  // ground every step then leaves the animals walking above it alone.
+  void RefreshRayBounds(std::uint32_t mask) {
     if (!raysStale) return;
-    raysStale = false;
-    for (auto& c : cols)
-      if (c->rayStale) {
-        c->rayStale = false;
-        query->updateSingleAabb(&c->probe);
+    bool others = false;
+    for (Slot& s : slots) {
+      Col& c = *s.col;
+      if (!c.rayStale) continue;
+      if (!(s.layerBit & mask)) {
+        others = true;
+        continue;
       }
+      c.rayStale = false;
+      query->updateSingleAabb(&c.probe);
+    }
+    raysStale = others;
   }
 
   void Rebuild(Body& b) {
@@ -792,7 +801,7 @@ struct PhysicsWorld::Impl {
     length = std::min(maxDistance, kLongestRay);
     collector.mask = mask;
     SyncProbes(mask);
-    RefreshRayBounds();
+    RefreshRayBounds(mask);
     query->rayTest(ToBt(ray.origin), ToBt(ray.origin + dir * length), collector);
   }
 };
