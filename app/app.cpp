@@ -13,6 +13,7 @@
 #include <iostream>
 #include <utility>
 
+#include "app/autoplay.h"
 #include "app/icon_baker.h"
 #include "app/save_command.h"
 #include "app/window_fit.h"
@@ -120,7 +121,13 @@ bool ParseCount(std::string_view text, int& out) {
 
 }  // namespace
 
-App::App(Options options) : options_(std::move(options)) {}
+App::App(Options options) : options_(std::move(options)) {
+  // An autoplayed session lasts its minutes of 1/60 s frames (or --frames, when that is shorter).
+  if (options_.autoplay) {
+    const int frames = *options_.autoplay * 60 * static_cast<int>(1.0f / kScriptFrameTime + 0.5f);
+    options_.frames = options_.frames ? std::min(*options_.frames, frames) : frames;
+  }
+}
 
 App::~App() = default;
 
@@ -577,6 +584,9 @@ int App::Run() {
   }
   if (options_.script) {
     script.Run(*this);
+  } else if (options_.autoplay) {
+    Autoplay player(options_.seed.value_or(0));
+    player.Play(*this);
   } else if (options_.headless || options_.offscreen) {
     RunFrames(options_.frames.value_or(options_.headless ? kDefaultHeadlessFrames : kDefaultOffscreenFrames));
   } else {

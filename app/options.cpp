@@ -29,6 +29,8 @@ bool ParseSize(std::string_view text, int& w, int& h) {
 // The years --now accepts.
 constexpr int kEarliestYear = 1970;
 constexpr int kLatestYear = 2261;
+// A week of play; the frame count of a longer session would not fit the frame counter.
+constexpr int kMaxAutoplayMinutes = 7 * 24 * 60;
 
 }  // namespace
 
@@ -56,6 +58,7 @@ std::string UsageText() {
          "  --import FILE       check a save file and make it the save (the old one is backed up), then exit\n"
          "  --analytics         print everything the game recorded for analytics, one event a line, then exit\n"
          "  --script FILE       drive the game from a script of commands, one a line\n"
+         "  --autoplay MINUTES  a seeded player (see --seed) plays that many minutes of game time, then quits\n"
          "  --offscreen         render without a window\n"
          "  --screenshot FILE   write a PNG of the last frame\n"
          "  --size WxH          window or picture size in pixels (default 540x960)\n"
@@ -105,6 +108,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return result;
       }
       o.frames = n;
+    } else if (flag == "--autoplay") {
+      if (!value(v)) return result;
+      int n = 0;
+      if (!ParseNumber(v, n) || n < 1 || n > kMaxAutoplayMinutes) {
+        result.error = "flag --autoplay: '" + v + "' is not a number of minutes from 1 to " +
+                       std::to_string(kMaxAutoplayMinutes);
+        return result;
+      }
+      o.autoplay = n;
     } else if (flag == "--seed") {
       if (!value(v)) return result;
       std::uint64_t s = 0;
@@ -167,6 +179,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
   }
   if (o.dumpStore && o.dumpState) {
     result.error = "flags --dump-store and --dump-state each print the only object on stdout; give one of them";
+    return result;
+  }
+  // Two hands on one pointer would fight over every press.
+  if (o.autoplay && o.script) {
+    result.error = "flags --autoplay and --script each drive the game; give one of them";
     return result;
   }
   if (!dataDirGiven) o.dataDir = DefaultDataDir();

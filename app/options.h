@@ -17,6 +17,7 @@ struct Options {
   bool dumpStore = false;                    // print the store as JSON on exit (stdout holds only that)
   bool dumpState = false;                    // print the farm's visible state as JSON on exit
   std::optional<std::filesystem::path> script;
+  std::optional<int> autoplay;               // minutes of simulated play by the seeded autoplayer
   bool offscreen = false;                    // render without a window (SDL's offscreen driver)
   std::optional<std::filesystem::path> screenshot;
   int width = 540;

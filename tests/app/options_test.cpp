@@ -14,6 +14,7 @@ TEST(Options, EveryFlagLandsInItsField) {
   app::ParseResult r = ParseOptions({"--headless", "--frames", "120", "--seed", "42", "--now",
                                      "2024-05-01T12:00:00Z", "--data-dir", "/tmp/d", "--dump-store",
                                      "--script", "s.txt", "--screenshot", "shot.png", "--size", "270x480"});
+  EXPECT_EQ(ParseOptions({"--autoplay", "3"}).options.autoplay, 3);
   ASSERT_TRUE(r.ok()) << r.error;
   const app::Options& o = r.options;
   EXPECT_TRUE(o.headless);
@@ -97,6 +98,10 @@ TEST(Options, BadCommandLinesNameTheCulprit) {
       {{"--headless", "--script"}, "--script"},
       {{"frames"}, "frames"},
       {{"--dump-state", "--dump-store"}, "give one of them"},
+      {{"--autoplay", "0"}, "--autoplay"},
+      {{"--autoplay", "ten"}, "ten"},
+      {{"--autoplay", "99999999"}, "99999999"},
+      {{"--autoplay", "3", "--script", "s.txt"}, "give one of them"},
   };
   for (const Case& c : cases) {
     app::ParseResult r = ParseOptions(c.args);
@@ -108,7 +113,7 @@ TEST(Options, BadCommandLinesNameTheCulprit) {
 TEST(Options, UsageListsEveryFlag) {
   const std::string usage = app::UsageText();
   for (const char* flag : {"--headless", "--frames", "--seed", "--now", "--data-dir", "--dump-store", "--dump-state", "--script",
-                           "--offscreen", "--screenshot", "--size", "--help"}) {
+                           "--autoplay", "--offscreen", "--screenshot", "--size", "--help"}) {
     EXPECT_NE(usage.find(flag), std::string::npos) << flag;
   }
 }
