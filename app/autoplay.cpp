@@ -205,6 +205,7 @@ bool Autoplay::HatchEgg() {
     for (const auto& ref : animals->Eggs()) {
       game::EggObject* e = ref.get();
       if (!e || e->IsRiped() != ripe) continue;
+      if (e == coveredEgg_.get() && frame_ < coveredUntil_) continue;
       if (egg && !ripe && e->CurrentTimer() >= egg->CurrentTimer()) continue;
       const engine::Vector3 p = camera->WorldToScreenPoint(e->transform().position() + engine::Vector3(0, kEggAim, 0));
       if (!OnScreen({p.x, p.y})) continue;
@@ -218,8 +219,9 @@ bool Autoplay::HatchEgg() {
   engine::Ref<game::EggObject> held = egg;
   Tap(at);
   if (!Until([this] { return view_ && view_->CurrentEgg() && (Shown(crack_) || Shown(skip_)); }, 30)) {
-    engine::LogInfo(kModule, "the egg did not open");
-    nextUnripe_ = frame_ + 10 * kFps;
+    engine::LogInfo(kModule, "the egg did not open; leaving it a while");
+    coveredEgg_ = held;
+    coveredUntil_ = frame_ + 5 * kFps;
     return true;
   }
   if (!held->IsRiped()) {

@@ -29,6 +29,7 @@ namespace game {
 class AnimalManager;
 class CurrencySystem;
 class EggManager;
+class EggObject;
 class UpgradePanelUI;
 class SellFarmRayPlane;
 }  // namespace game
@@ -82,6 +83,9 @@ class Autoplay {
   std::int64_t nextBook_ = 0;      // the frame from which the book may be opened again
   std::int64_t nextUnripe_ = 0;    // the frame from which an unripe egg is looked at again
   std::int64_t nextSale_ = 0;      // the frame from which a refused sale is tried again
+  // An egg whose tap opened nothing (an animal stood in front of it) is left alone for a while.
+  engine::Ref<game::EggObject> coveredEgg_;
+  std::int64_t coveredUntil_ = 0;
 
   engine::Scene* scene_ = nullptr;
   engine::Ref<game::AnimalManager> animals_;
