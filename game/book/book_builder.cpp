@@ -44,6 +44,8 @@ const Color kTabOff = Color(1.0f, 1.0f, 1.0f, 0.14f);
 // A closed species shows its shape, darkened: enough to want it, not enough to know it.
 const Color kUnopenedAnimal = Color(0.12f, 0.09f, 0.18f, 1.0f);
 
+const Color kPlanPlate = Color(0.10f, 0.07f, 0.16f, 0.88f);
+
 constexpr Vector2 kAnimalCard{316, 400};
 constexpr Vector2 kPartCard{232, 280};
 constexpr float kPageWidth = 1000.0f;
@@ -77,8 +79,17 @@ const engine::Prefab& AnimalCardTemplate() {
     engine::Image* image = Plate(picture, kUnopenedAnimal, 0);
     engine::Text* name = Label(At(scene, "NameText", c, {8, 300}, {kAnimalCard.x - 16, 90}), "", 38, kCream);
     name->wrap = true;
+    // The planner's line sits on the foot of the picture, on a dark plate of its own.
+    auto* plan = At(scene, "PlanLine", c, {10, 196}, {kAnimalCard.x - 20, 104});
+    Plate(plan, kPlanPlate, 20, true);
+    auto* planButton = plan->gameObject()->AddComponent<engine::Button>();
+    engine::Text* planText = Label(At(scene, "PlanText", &plan->transform(), {8, 4}, {kAnimalCard.x - 36, 96}), "", 25, kCream);
+    planText->wrap = true;
+    plan->gameObject()->SetActive(false);
     GameObject* mark = Mark(scene, c, 72);
-    rt->gameObject()->AddComponent<BookAnimalPanel>()->SetWidgets(image, name, mark, kUnopenedAnimal);
+    auto* card = rt->gameObject()->AddComponent<BookAnimalPanel>();
+    card->SetWidgets(image, name, mark, kUnopenedAnimal);
+    card->SetPlanWidgets(plan->gameObject(), planText, planButton);
     return rt->gameObject();
   });
   return prefab;
@@ -166,12 +177,16 @@ void OpenBook(const Book& book) {
     Transform& button = animator->gameObject()->transform();
     if (button.childCount() > 0) button.GetChild(0)->gameObject()->SetActive(false);
   }
-  if (book.manager) book.manager->AnalyticEvent();
+  if (book.manager) {
+    book.manager->AnalyticEvent();
+    book.manager->RefreshPlanner();
+  }
 }
 
 void CloseBook(const Book& book) {
   if (!book.panel) return;
   book.panel->DeactivateAllExclams();
+  if (book.manager) book.manager->ClearPlannerOutlines();
   book.panel->gameObject()->SetActive(false);
 }
 

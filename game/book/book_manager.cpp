@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "engine/core/game_object.h"
+#include "engine/core/outline.h"
 #include "engine/log/log.h"
 #include "engine/store/store.h"
 #include "game/analytics/analytic_level_event.h"
@@ -65,6 +67,116 @@ bool BookManager::MatchesPart(const AnimalData& record, const AnimalData& data, 
 }
 
 void BookManager::AnalyticEvent() { AnalyticLevelEvent::BookOpened(); }
+
+// ---- the breeding planner --------------------------------------------------------------------------
+
+BreedingOdds::MergeOdds BookManager::FarmOdds() const {
+  const GameProperties* properties = Properties();
+  const bool firstDone = engine::Prefs().GetInt(AnimalManager::kFirstMutationKey, 0) != 0;
+  std::array<BreedingOdds::MergeOdds, 3> odds;
+  for (int r = 0; r < 3; ++r)
+    odds[static_cast<std::size_t>(r)] = BreedingOdds::GetMergeOdds(properties->GetMutationPercent(r), firstDone);
+  // Without a farm every egg is taken as Usual.
+  std::array<double, 3> weights{1.0, 0.0, 0.0};
+  if (AnimalManager* manager = _animalManager.get()) weights = manager->GetEggRareChances();
+  return BreedingPlanner::Blend(odds, weights);
+}
+
+BreedingPlan BookManager::PlanFor(int index, std::span<const AnimalData* const> farm,
+                                  const BreedingOdds::MergeOdds& odds) const {
+  if (index < 0 || index >= static_cast<int>(_animalsKits.size())) return {};
+  const Kit& kit = _animalsKits[static_cast<std::size_t>(index)];
+  if (kit.Opened || !kit.Data) return {};
+  return BreedingPlanner::Plan(*kit.Data, farm, odds);
+}
+
+std::string BookManager::PlannerLine(int index, std::span<const AnimalData* const> farm,
+                                     std::span<const std::string> names, const BreedingOdds::MergeOdds& odds) const {
+  const BreedingPlan plan = PlanFor(index, farm, odds);
+  if (plan.hasPair) {
+    const auto name = [&](int i) {
+      return i < static_cast<int>(names.size()) ? std::string_view(names[static_cast<std::size_t>(i)])
+                                                : std::string_view("?");
+    };
+    return BreedingPlanner::PairLine(name(plan.first), name(plan.second), plan.chance);
+  }
+  if (plan.missingPart < 0) return {};
+  const int rare = plan.missingRare;
+  const std::string rareName = rare >= 0 && rare < kRareTypeCount ? Properties()->GetType(rare).TypeName : "?";
+  return BreedingPlanner::MissingLine(plan.missingPart, rareName);
+}
+
+namespace {
+
+struct FarmView {
+  std::vector<AnimalMating*> animals;
+  std::vector<const AnimalData*> records;
+  std::vector<std::string> names;
+};
+
+// The farm's living animals with their records and the names the planner shows: the species a
+// record is exactly, or "Mixed" for a bred mix.
+FarmView ViewFarm(const AnimalManager* manager, const AnimalStorage* storage) {
+  FarmView view;
+  if (!manager) return view;
+  for (const engine::Ref<AnimalMating>& ref : manager->Animals()) {
+    AnimalMating* animal = ref.get();
+    if (!animal || animal->IsDestroyed() || !animal->Animal()) continue;
+    view.animals.push_back(animal);
+    view.records.push_back(animal->Animal().get());
+    const AnimalStorage::Entry species = storage ? storage->GetData(*animal->Animal()) : nullptr;
+    view.names.push_back(species ? species->AnimalName : std::string("Mixed"));
+  }
+  return view;
+}
+
+}  // namespace
+
+void BookManager::RefreshPlanner() {
+  BookPanel* panel = _bookPanel.get();
+  if (!panel) return;
+  if (!panel->_onPlanTapped) {
+    engine::Ref<BookManager> self = this;
+    panel->_onPlanTapped = [self](int index) {
+      if (BookManager* book = self.get()) book->OutlinePlannerPair(index);
+    };
+  }
+  const FarmView farm = ViewFarm(_animalManager.get(), _animalStorage.get());
+  const BreedingOdds::MergeOdds odds = FarmOdds();
+  const auto& cards = panel->AnimalsPanels();
+  for (std::size_t i = 0; i < cards.size(); ++i)
+    if (BookAnimalPanel* card = cards[i].get())
+      card->SetPlanLine(PlannerLine(static_cast<int>(i), farm.records, farm.names, odds));
+}
+
+void BookManager::OutlinePlannerPair(int index) {
+  ClearPlannerOutlines();
+  const FarmView farm = ViewFarm(_animalManager.get(), _animalStorage.get());
+  const BreedingPlan plan = PlanFor(index, farm.records, FarmOdds());
+  if (!plan.hasPair) return;
+  for (int i : {plan.first, plan.second}) {
+    AnimalMating* animal = farm.animals[static_cast<std::size_t>(i)];
+    auto* outline = animal->gameObject()->GetComponent<engine::Outline>();
+    if (!outline) continue;
+    _outlined.emplace_back(animal);
+    _outlinedColors.push_back(outline->color);
+    outline->color = kPlannerOutline;
+    outline->SetEnabled(true);
+  }
+}
+
+void BookManager::ClearPlannerOutlines() {
+  for (std::size_t i = 0; i < _outlined.size(); ++i) {
+    AnimalMating* animal = _outlined[i].get();
+    if (!animal) continue;
+    if (auto* outline = animal->gameObject()->GetComponent<engine::Outline>()) {
+      outline->color = _outlinedColors[i];
+      outline->SetEnabled(false);
+    }
+  }
+  _outlined.clear();
+  _outlinedColors.clear();
+}
 
 // ---- building ------------------------------------------------------------------------------------
 

@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/math/math.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "game/book/book_panel.h"
+#include "game/book/breeding_planner.h"
 #include "game/book/kit.h"
 #include "game/farm/animal_manager.h"
 
@@ -65,6 +67,23 @@ class BookManager : public engine::Component {
   // The same for a bare record (what the announcement carries, and what tests hand in).
   void AnimalCreated(const AnimalData& record, std::span<const int> mutationInfo);
 
+  // ---- the breeding planner ----
+  // Outline colour of the two animals a picked planner line names.
+  static constexpr engine::Color kPlannerOutline{0.35f, 0.85f, 1.0f, 1.0f};
+  // The odds of one egg of this farm: each egg rarity's odds blended by the chance of that rarity.
+  BreedingOdds::MergeOdds FarmOdds() const;
+  // The planner's plan for species `index` over `farm`; nothing (no pair, no missing part) for an
+  // open species or an index outside the catalogue.
+  BreedingPlan PlanFor(int index, std::span<const AnimalData* const> farm, const BreedingOdds::MergeOdds& odds) const;
+  // The line for species `index` over `farm` (`names` by the same index): empty for an open species.
+  std::string PlannerLine(int index, std::span<const AnimalData* const> farm, std::span<const std::string> names,
+                          const BreedingOdds::MergeOdds& odds) const;
+  // Writes every card's line from the farm of now (when the book opens).
+  void RefreshPlanner();
+  // Outlines the two farm animals of species `index`'s line, until ClearPlannerOutlines.
+  void OutlinePlannerPair(int index);
+  void ClearPlannerOutlines();
+
   void GenerateAnimalKit();
   void GeneratePartsKits();
   static KitGroups GenerateKit(const std::vector<AnimalStorage::Entry>& datas, int maxRare, int partType);
@@ -90,6 +109,9 @@ class BookManager : public engine::Component {
   KitGroups _legsKits;
   const GameProperties* _properties = nullptr;
   engine::Subscription _subscription;
+  // The farm animals a planner line was picked for; their outlines are ours until the book closes.
+  std::vector<engine::Ref<AnimalMating>> _outlined;
+  std::vector<engine::Color> _outlinedColors;
 };
 
 }  // namespace game

@@ -48,6 +48,11 @@ void BookAnimalPanel::SetActiveImage(bool active) {
 
 void BookAnimalPanel::SetActiveExclam(bool active) { SetActive(_exclamObject, active); }
 
+void BookAnimalPanel::SetPlanLine(std::string_view line) {
+  if (engine::Text* text = _planText.get()) text->text = line;
+  SetActive(_planObject, !line.empty());
+}
+
 void BookPartPanel::Initialize(std::string_view sprite, std::string_view animalName) {
   if (engine::Image* picture = _partPicture.get()) {
     picture->texture = engine::IconRegistry::Find(sprite);
@@ -90,6 +95,13 @@ void BookPanel::GenerateAnimalsPanels(const std::vector<AnimalStorage::Entry>& a
       return;
     }
     panel->Initialize(animal->AnimalName, animal->AnimalSprite, animal);
+    if (engine::Button* button = panel->PlanButton()) {
+      engine::Ref<BookPanel> self = this;
+      const int index = static_cast<int>(_animalsPanels.size());
+      button->OnClick.Subscribe([self, index] {
+        if (BookPanel* book = self.get(); book && book->_onPlanTapped) book->_onPlanTapped(index);
+      });
+    }
     _animalsPanels.emplace_back(panel);
   }
 }

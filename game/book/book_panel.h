@@ -8,6 +8,7 @@
 // BookPanel builds the cards from the kits it is given and changes them on request; the book's
 // builder sets the templates, containers, tabs and marks. Cards and rows are built from templates
 // so a test can build a page without the rest of the book.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/core/object.h"
 #include "engine/core/prefab.h"
 #include "engine/math/math.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/book/kit.h"
@@ -35,6 +37,17 @@ class BookAnimalPanel : public engine::Component {
     _exclamObject = exclam;
     _unOpenedColor = unOpenedColor;
   }
+  // The breeding planner's line on the card: its root (hidden while there is no line), its text and
+  // the button that picks the line.
+  void SetPlanWidgets(engine::GameObject* planObject, engine::Text* planText, engine::Button* planButton) {
+    _planObject = planObject;
+    _planText = planText;
+    _planButton = planButton;
+  }
+  // Shows `line` on the card, or hides the planner's plate when it is empty.
+  void SetPlanLine(std::string_view line);
+  engine::Text* PlanText() const { return _planText.get(); }
+  engine::Button* PlanButton() const { return _planButton.get(); }
   // Picture of icon id `sprite`, tinted closed, the name under it.
   void Initialize(std::string_view nameText, std::string_view sprite, AnimalStorage::Entry animalData);
   void SetActiveImage(bool active);
@@ -51,6 +64,9 @@ class BookAnimalPanel : public engine::Component {
   engine::Ref<engine::Image> _animalPicture;
   engine::Ref<engine::Text> _nameText;
   engine::Ref<engine::GameObject> _exclamObject;
+  engine::Ref<engine::GameObject> _planObject;
+  engine::Ref<engine::Text> _planText;
+  engine::Ref<engine::Button> _planButton;
   AnimalStorage::Entry _animalData;
 };
 
@@ -108,6 +124,9 @@ class BookPanel : public engine::Component {
   engine::Ref<engine::Transform> _headsContent, _bodiesContent, _legsContent;
   // The rarity table the headers are named and coloured from; GameConfig's when null.
   const GameProperties* _properties = nullptr;
+
+  // Hears a tap on species card `index`'s planner line.
+  std::function<void(int index)> _onPlanTapped;
 
   // ---- building ----
   void GenerateAnimalsPanels(const std::vector<AnimalStorage::Entry>& animals);
