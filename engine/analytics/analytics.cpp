@@ -40,7 +40,7 @@ void AnalyticsClient::Report(std::string_view name, AnalyticsParams params) {
 }
 
 void AnalyticsClient::SendNow() {
-  if (simulate_failure_) {
+  if (simulateFailure_) {
     throw AnalyticsError("analytics: cannot write " + std::to_string(buffer_.size()) +
                          " events to the outbox (simulated failure)");
   }

@@ -40,7 +40,7 @@ class AnalyticsClient {
 
   std::size_t BufferedCount() const { return buffer_.size(); }
   // While on, every SendNow fails as a write failure would (even with nothing buffered).
-  void SimulateFailure(bool fail) { simulate_failure_ = fail; }
+  void SimulateFailure(bool fail) { simulateFailure_ = fail; }
   void SetClock(UtcClock clock);
 
   std::vector<OutboxRow> ReadOutbox() const;
@@ -60,7 +60,7 @@ class AnalyticsClient {
   Store* store_ = nullptr;  // null: follow Prefs()
   UtcClock clock_;
   std::vector<Event> buffer_;
-  bool simulate_failure_ = false;
+  bool simulateFailure_ = false;
 };
 
 // The client game code uses: the installed one, else one made on first use that writes to Prefs().

@@ -68,13 +68,13 @@ Font::~Font() = default;
 
 std::unique_ptr<Font> Font::Load(const std::filesystem::path& file) {
   std::unique_ptr<Font> font(new Font());
-  if (!ReadFile(file, font->file_data_)) {
+  if (!ReadFile(file, font->fileData_)) {
     LogError("render", "cannot read font " + file.string());
     return nullptr;
   }
   stbtt_fontinfo& info = font->face_->info;
-  const int offset = stbtt_GetFontOffsetForIndex(font->file_data_.data(), 0);
-  if (offset < 0 || stbtt_InitFont(&info, font->file_data_.data(), offset) == 0) {
+  const int offset = stbtt_GetFontOffsetForIndex(font->fileData_.data(), 0);
+  if (offset < 0 || stbtt_InitFont(&info, font->fileData_.data(), offset) == 0) {
     LogError("render", file.string() + " is not a TrueType font");
     return nullptr;
   }
@@ -82,10 +82,10 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& file) {
   int ascent = 0, descent = 0, gap = 0;
   stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
   font->scale_ = stbtt_ScaleForPixelHeight(&info, kBakeSize);
-  font->bake_size_ = kBakeSize;
+  font->bakeSize_ = kBakeSize;
   font->ascent_ = static_cast<float>(ascent) * font->scale_;
-  font->line_advance_ = static_cast<float>(ascent - descent + gap) * font->scale_;
-  font->distance_range_ = static_cast<float>(kPadding);
+  font->lineAdvance_ = static_cast<float>(ascent - descent + gap) * font->scale_;
+  font->distanceRange_ = static_cast<float>(kPadding);
 
   // Render each glyph's distance field, then shelf-pack them tallest first.
   struct Baked {
@@ -124,13 +124,13 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& file) {
     pen_x += b.w + 1;
     shelf_h = std::max(shelf_h, b.h);
   }
-  font->atlas_width_ = kAtlasWidth;
-  font->atlas_height_ = (pen_y + shelf_h + 1 + 3) / 4 * 4;
-  font->atlas_.assign(static_cast<std::size_t>(font->atlas_width_) * static_cast<std::size_t>(font->atlas_height_), 0);
+  font->atlasWidth_ = kAtlasWidth;
+  font->atlasHeight_ = (pen_y + shelf_h + 1 + 3) / 4 * 4;
+  font->atlas_.assign(static_cast<std::size_t>(font->atlasWidth_) * static_cast<std::size_t>(font->atlasHeight_), 0);
 
-  const float inv_w = 1.0f / static_cast<float>(font->atlas_width_);
-  const float inv_h = 1.0f / static_cast<float>(font->atlas_height_);
-  font->low_glyphs_.assign(256, 0);
+  const float inv_w = 1.0f / static_cast<float>(font->atlasWidth_);
+  const float inv_h = 1.0f / static_cast<float>(font->atlasHeight_);
+  font->lowGlyphs_.assign(256, 0);
   for (const Baked& b : baked) {
     GlyphInfo g;
     int advance = 0, bearing = 0;
@@ -139,7 +139,7 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& file) {
     if (b.bitmap != nullptr) {
       for (int row = 0; row < b.h; ++row) {
         std::copy_n(b.bitmap + static_cast<std::ptrdiff_t>(row) * b.w, b.w,
-                    font->atlas_.begin() + static_cast<std::ptrdiff_t>(b.y + row) * font->atlas_width_ + b.x);
+                    font->atlas_.begin() + static_cast<std::ptrdiff_t>(b.y + row) * font->atlasWidth_ + b.x);
       }
       stbtt_FreeSDF(b.bitmap, nullptr);
       g.box = {static_cast<float>(b.xoff), static_cast<float>(b.yoff), static_cast<float>(b.xoff + b.w),
@@ -151,19 +151,19 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& file) {
     const auto index = static_cast<std::uint16_t>(font->glyphs_.size());
     font->glyphs_.push_back(g);
     if (b.codepoint < 256) {
-      font->low_glyphs_[b.codepoint] = index;
+      font->lowGlyphs_[b.codepoint] = index;
     } else {
-      font->high_glyphs_.emplace_back(b.codepoint, index);
+      font->highGlyphs_.emplace_back(b.codepoint, index);
     }
   }
-  std::sort(font->high_glyphs_.begin(), font->high_glyphs_.end());
+  std::sort(font->highGlyphs_.begin(), font->highGlyphs_.end());
 
   // Kerning lookups walk the font's tables; printable ASCII pairs are nearly all a game draws, so
   // those are read once here.
-  font->ascii_kerning_.assign(static_cast<std::size_t>(kAsciiCount * kAsciiCount), 0.0f);
+  font->asciiKerning_.assign(static_cast<std::size_t>(kAsciiCount * kAsciiCount), 0.0f);
   for (int a = 0; a < kAsciiCount; ++a) {
     for (int b = 0; b < kAsciiCount; ++b) {
-      font->ascii_kerning_[static_cast<std::size_t>(a * kAsciiCount + b)] =
+      font->asciiKerning_[static_cast<std::size_t>(a * kAsciiCount + b)] =
           static_cast<float>(stbtt_GetCodepointKernAdvance(&info, static_cast<int>(kFirstAscii) + a,
                                                            static_cast<int>(kFirstAscii) + b)) *
           font->scale_;
@@ -190,11 +190,11 @@ std::unique_ptr<Font> Font::LoadDefault() {
 
 const GlyphInfo& Font::Glyph(char32_t codepoint) const {
   if (codepoint < 256) {
-    return glyphs_[low_glyphs_[codepoint]];
+    return glyphs_[lowGlyphs_[codepoint]];
   }
-  const auto it = std::lower_bound(high_glyphs_.begin(), high_glyphs_.end(), codepoint,
+  const auto it = std::lower_bound(highGlyphs_.begin(), highGlyphs_.end(), codepoint,
                                    [](const auto& entry, char32_t cp) { return entry.first < cp; });
-  if (it != high_glyphs_.end() && it->first == codepoint) {
+  if (it != highGlyphs_.end() && it->first == codepoint) {
     return glyphs_[it->second];
   }
   return glyphs_[0];
@@ -202,7 +202,7 @@ const GlyphInfo& Font::Glyph(char32_t codepoint) const {
 
 float Font::Kerning(char32_t left, char32_t right) const {
   if (left >= kFirstAscii && left <= kLastAscii && right >= kFirstAscii && right <= kLastAscii) {
-    return ascii_kerning_[static_cast<std::size_t>(static_cast<int>(left - kFirstAscii) * kAsciiCount +
+    return asciiKerning_[static_cast<std::size_t>(static_cast<int>(left - kFirstAscii) * kAsciiCount +
                                                    static_cast<int>(right - kFirstAscii))];
   }
   if (left == 0 || right == 0 || left == '\n' || right == '\n') {

@@ -36,9 +36,9 @@ class Font {
   Font& operator=(const Font&) = delete;
 
   // Pixel size the atlas was baked at: ascender to descender.
-  float BakeSize() const { return bake_size_; }
+  float BakeSize() const { return bakeSize_; }
   float Ascent() const { return ascent_; }          // bake units, above the baseline
-  float LineAdvance() const { return line_advance_; }  // bake units, baseline to baseline
+  float LineAdvance() const { return lineAdvance_; }  // bake units, baseline to baseline
 
   // The glyph of `codepoint`; codepoints the atlas lacks draw as '?'.
   const GlyphInfo& Glyph(char32_t codepoint) const;
@@ -46,29 +46,29 @@ class Font {
   float Kerning(char32_t left, char32_t right) const;
 
   // One byte per texel, top row first: the distance field, 128 on the outline, more inside.
-  int AtlasWidth() const { return atlas_width_; }
-  int AtlasHeight() const { return atlas_height_; }
+  int AtlasWidth() const { return atlasWidth_; }
+  int AtlasHeight() const { return atlasHeight_; }
   const std::vector<std::uint8_t>& AtlasPixels() const { return atlas_; }
   // How far in atlas texels the distance field spans from the outline to 0 or 255.
-  float DistanceRange() const { return distance_range_; }
+  float DistanceRange() const { return distanceRange_; }
 
  private:
   struct Face;
   Font();
 
   std::unique_ptr<Face> face_;
-  std::vector<std::uint8_t> file_data_;
-  float bake_size_ = 0.0f;
+  std::vector<std::uint8_t> fileData_;
+  float bakeSize_ = 0.0f;
   float ascent_ = 0.0f;
-  float line_advance_ = 0.0f;
+  float lineAdvance_ = 0.0f;
   float scale_ = 0.0f;
-  float distance_range_ = 0.0f;
+  float distanceRange_ = 0.0f;
   std::vector<GlyphInfo> glyphs_;          // index 0 is the fallback
-  std::vector<std::uint16_t> low_glyphs_;  // codepoint < 256 -> index into glyphs_
-  std::vector<std::pair<char32_t, std::uint16_t>> high_glyphs_;  // sorted by codepoint
-  std::vector<float> ascii_kerning_;       // 95 x 95 for the printable ASCII pairs
-  int atlas_width_ = 0;
-  int atlas_height_ = 0;
+  std::vector<std::uint16_t> lowGlyphs_;  // codepoint < 256 -> index into glyphs_
+  std::vector<std::pair<char32_t, std::uint16_t>> highGlyphs_;  // sorted by codepoint
+  std::vector<float> asciiKerning_;       // 95 x 95 for the printable ASCII pairs
+  int atlasWidth_ = 0;
+  int atlasHeight_ = 0;
   std::vector<std::uint8_t> atlas_;
 };
 

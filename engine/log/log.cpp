@@ -50,7 +50,7 @@ void WriteLine(std::FILE* out, std::string_view module, std::string_view message
 void Log(LogLevel level, std::string_view module, std::string_view message) {
   LogState& state = State();
   std::lock_guard lock(state.mutex);
-  const bool echo = state.to_stderr && (state.capture == nullptr || state.capture->echo_to_stderr_);
+  const bool echo = state.to_stderr && (state.capture == nullptr || state.capture->echoToStderr_);
   if (echo) {
     WriteLine(stderr, module, message);
   }
@@ -94,7 +94,7 @@ void SetLogToStderr(bool enabled) {
   state.to_stderr = enabled;
 }
 
-LogCapture::LogCapture(bool echo_to_stderr) : echo_to_stderr_(echo_to_stderr) {
+LogCapture::LogCapture(bool echo_to_stderr) : echoToStderr_(echo_to_stderr) {
   LogState& state = State();
   std::lock_guard lock(state.mutex);
   outer_ = state.capture;

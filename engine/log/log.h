@@ -55,7 +55,7 @@ class LogCapture {
   friend void Log(LogLevel, std::string_view, std::string_view);
 
   LogCapture* outer_ = nullptr;
-  bool echo_to_stderr_ = false;
+  bool echoToStderr_ = false;
   std::vector<std::string> lines_;
   std::vector<LogLevel> levels_;
 };

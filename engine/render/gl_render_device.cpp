@@ -40,7 +40,7 @@ class GlRenderDevice final : public RenderDevice {
   bool SavePng(const std::filesystem::path& path) override;
   std::vector<std::uint8_t> ReadPixels() override;
   glm::ivec2 DrawableSize() const override;
-  int LastDrawCalls() const override { return draw_calls_; }
+  int LastDrawCalls() const override { return drawCalls_; }
   glm::vec2 MeasureText(std::string_view text, float size, float wrap_width) override;
   TextureId CreateTexture(int width, int height, const std::uint8_t* rgba) override;
   void DestroyTexture(TextureId texture) override;
@@ -61,18 +61,18 @@ class GlRenderDevice final : public RenderDevice {
   SDL_GLContext context_ = nullptr;
   bool offscreen_ = false;
   int msaa_ = 0;
-  glm::ivec2 offscreen_size_{0};
+  glm::ivec2 offscreenSize_{0};
   std::unique_ptr<RenderTarget> frame_;
-  std::unique_ptr<RenderTarget> icon_target_;
+  std::unique_ptr<RenderTarget> iconTarget_;
   std::unique_ptr<SceneRenderer> scene_;
   std::unique_ptr<UiRenderer> ui_;
   std::vector<GLuint> textures_;  // id - 1 -> GL name, 0 for a freed slot
-  std::vector<TextureId> free_ids_;
-  int draw_calls_ = 0;
+  std::vector<TextureId> freeIds_;
+  int drawCalls_ = 0;
   bool rendered_ = false;
-  bool warned_texture_ = false;
-  bool warned_gl_error_ = false;
-  std::vector<std::size_t> pass_order_;
+  bool warnedTexture_ = false;
+  bool warnedGlError_ = false;
+  std::vector<std::size_t> passOrder_;
   std::vector<std::uint8_t> scratch_;
 };
 
@@ -108,7 +108,7 @@ std::unique_ptr<RenderDevice> GlRenderDevice::Create(const DeviceOptions& option
   std::unique_ptr<GlRenderDevice> device(new GlRenderDevice());
   device->offscreen_ = options.offscreen;
   device->msaa_ = options.msaa;
-  device->offscreen_size_ = {options.width, options.height};
+  device->offscreenSize_ = {options.width, options.height};
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -168,7 +168,7 @@ GlRenderDevice::~GlRenderDevice() {
     scene_.reset();
     ui_.reset();
     frame_.reset();
-    icon_target_.reset();
+    iconTarget_.reset();
     SDL_GL_DeleteContext(context_);
   }
   if (window_ != nullptr) {
@@ -179,7 +179,7 @@ GlRenderDevice::~GlRenderDevice() {
 
 glm::ivec2 GlRenderDevice::DrawableSize() const {
   if (offscreen_) {
-    return offscreen_size_;
+    return offscreenSize_;
   }
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
@@ -247,7 +247,7 @@ int GlRenderDevice::DrawPass(const CameraPass& pass, glm::ivec4 viewport, glm::i
 }
 
 void GlRenderDevice::Render(const FramePacket& packet) {
-  draw_calls_ = 0;
+  drawCalls_ = 0;
   const glm::ivec2 size = DrawableSize();
   if (size.x <= 0 || size.y <= 0 || !EnsureFrameTarget(size)) {
     return;  // a minimised window: nothing to draw into
@@ -266,15 +266,15 @@ void GlRenderDevice::Render(const FramePacket& packet) {
                               : glm::vec2(1.0f);
 
   // Stable by depth: few passes, so an insertion sort that allocates nothing.
-  pass_order_.clear();
+  passOrder_.clear();
   for (std::size_t i = 0; i < packet.passes.size(); ++i) {
-    pass_order_.push_back(i);
-    for (std::size_t k = pass_order_.size() - 1;
-         k > 0 && packet.passes[pass_order_[k - 1]].depth > packet.passes[pass_order_[k]].depth; --k) {
-      std::swap(pass_order_[k - 1], pass_order_[k]);
+    passOrder_.push_back(i);
+    for (std::size_t k = passOrder_.size() - 1;
+         k > 0 && packet.passes[passOrder_[k - 1]].depth > packet.passes[passOrder_[k]].depth; --k) {
+      std::swap(passOrder_[k - 1], passOrder_[k]);
     }
   }
-  for (std::size_t index : pass_order_) {
+  for (std::size_t index : passOrder_) {
     const CameraPass& pass = packet.passes[index];
     glm::ivec4 viewport{0, 0, size.x, size.y};
     if (pass.viewport.z > 0 && pass.viewport.w > 0) {
@@ -284,7 +284,7 @@ void GlRenderDevice::Render(const FramePacket& packet) {
                   static_cast<int>(std::lround(static_cast<float>(pass.viewport.w) * scale.y))};
     }
     if (viewport.z <= 0 || viewport.w <= 0) continue;
-    draw_calls_ += DrawPass(pass, viewport, size, scale.y, true);
+    drawCalls_ += DrawPass(pass, viewport, size, scale.y, true);
   }
 
   // The UI smooths its own edges (rounded rects and glyphs are distance fields), so it goes on after
@@ -300,7 +300,7 @@ void GlRenderDevice::Render(const FramePacket& packet) {
       ui_->AddText(*text);
     }
   }
-  draw_calls_ += ui_->Flush();
+  drawCalls_ += ui_->Flush();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   rendered_ = true;
   CheckGlErrors();
@@ -309,8 +309,8 @@ void GlRenderDevice::Render(const FramePacket& packet) {
 void GlRenderDevice::CheckGlErrors() {
   // One line per device is enough to send someone to a GL debugger; more would flood the log.
   for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
-    if (!warned_gl_error_) {
-      warned_gl_error_ = true;
+    if (!warnedGlError_) {
+      warnedGlError_ = true;
       char code[16];
       std::snprintf(code, sizeof(code), "0x%04X", error);
       LogError("render", std::string("GL reported error ") + code + " while drawing a frame");
@@ -371,9 +371,9 @@ glm::vec2 GlRenderDevice::MeasureText(std::string_view text, float size, float w
 
 TextureId GlRenderDevice::StoreTexture(int width, int height, const std::uint8_t* premultiplied) {
   const GLuint name = UploadTexture2D(GL_RGBA8, GL_RGBA, width, height, premultiplied);
-  if (!free_ids_.empty()) {
-    const TextureId id = free_ids_.back();
-    free_ids_.pop_back();
+  if (!freeIds_.empty()) {
+    const TextureId id = freeIds_.back();
+    freeIds_.pop_back();
     textures_[id - 1] = name;
     return id;
   }
@@ -410,7 +410,7 @@ void GlRenderDevice::DestroyTexture(TextureId texture) {
   }
   glDeleteTextures(1, &textures_[texture - 1]);
   textures_[texture - 1] = 0;
-  free_ids_.push_back(texture);
+  freeIds_.push_back(texture);
 }
 
 GLuint GlRenderDevice::Lookup(TextureId texture) {
@@ -420,8 +420,8 @@ GLuint GlRenderDevice::Lookup(TextureId texture) {
   if (texture <= textures_.size() && textures_[texture - 1] != 0) {
     return textures_[texture - 1];
   }
-  if (!warned_texture_) {
-    warned_texture_ = true;
+  if (!warnedTexture_) {
+    warnedTexture_ = true;
     LogWarning("render", "UI quad uses unknown texture " + std::to_string(texture) + "; drawn without it");
   }
   return 0;
@@ -432,14 +432,14 @@ TextureId GlRenderDevice::RenderIcon(const CameraPass& pass, int size) {
     LogError("render", "cannot render a " + std::to_string(size) + " pixel icon");
     return kNoTexture;
   }
-  if (!icon_target_ || icon_target_->Size() != glm::ivec2(size)) {
-    icon_target_.reset();
-    icon_target_ = RenderTarget::Create(glm::ivec2(size), msaa_);
-    if (!icon_target_) {
+  if (!iconTarget_ || iconTarget_->Size() != glm::ivec2(size)) {
+    iconTarget_.reset();
+    iconTarget_ = RenderTarget::Create(glm::ivec2(size), msaa_);
+    if (!iconTarget_) {
       return kNoTexture;
     }
   }
-  icon_target_->BindForDrawing();
+  iconTarget_->BindForDrawing();
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, size, size);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -448,10 +448,10 @@ TextureId GlRenderDevice::RenderIcon(const CameraPass& pass, int size) {
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   DrawPass(pass, {0, 0, size, size}, {size, size}, 1.0f, false);
-  icon_target_->Resolve();
+  iconTarget_->Resolve();
   // Drawn over a transparent black background with coverage in alpha, the pixels are already
   // premultiplied, which is how textures are stored.
-  icon_target_->ReadPixels(scratch_);
+  iconTarget_->ReadPixels(scratch_);
   return StoreTexture(size, size, scratch_.data());
 }
 

@@ -17,30 +17,30 @@ std::unique_ptr<RenderTarget> RenderTarget::Create(glm::ivec2 size, int samples)
     target->samples_ = 0;
   }
 
-  glGenRenderbuffers(1, &target->resolve_colour_);
-  glBindRenderbuffer(GL_RENDERBUFFER, target->resolve_colour_);
+  glGenRenderbuffers(1, &target->resolveColour_);
+  glBindRenderbuffer(GL_RENDERBUFFER, target->resolveColour_);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
-  glGenFramebuffers(1, &target->resolve_fbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, target->resolve_fbo_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target->resolve_colour_);
+  glGenFramebuffers(1, &target->resolveFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, target->resolveFbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target->resolveColour_);
 
-  glGenRenderbuffers(1, &target->depth_stencil_);
-  glBindRenderbuffer(GL_RENDERBUFFER, target->depth_stencil_);
+  glGenRenderbuffers(1, &target->depthStencil_);
+  glBindRenderbuffer(GL_RENDERBUFFER, target->depthStencil_);
   if (target->samples_ > 0) {
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, target->samples_, GL_DEPTH24_STENCIL8, size.x, size.y);
-    glGenRenderbuffers(1, &target->draw_colour_);
-    glBindRenderbuffer(GL_RENDERBUFFER, target->draw_colour_);
+    glGenRenderbuffers(1, &target->drawColour_);
+    glBindRenderbuffer(GL_RENDERBUFFER, target->drawColour_);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, target->samples_, GL_RGBA8, size.x, size.y);
-    glGenFramebuffers(1, &target->draw_fbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, target->draw_fbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target->draw_colour_);
+    glGenFramebuffers(1, &target->drawFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, target->drawFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target->drawColour_);
   } else {
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
-    target->draw_fbo_ = target->resolve_fbo_;
+    target->drawFbo_ = target->resolveFbo_;
   }
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, target->depth_stencil_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, target->depthStencil_);
 
-  for (GLuint fbo : {target->resolve_fbo_, target->draw_fbo_}) {
+  for (GLuint fbo : {target->resolveFbo_, target->drawFbo_}) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -53,21 +53,21 @@ std::unique_ptr<RenderTarget> RenderTarget::Create(glm::ivec2 size, int samples)
 }
 
 RenderTarget::~RenderTarget() {
-  if (draw_fbo_ != resolve_fbo_) {
-    glDeleteFramebuffers(1, &draw_fbo_);
+  if (drawFbo_ != resolveFbo_) {
+    glDeleteFramebuffers(1, &drawFbo_);
   }
-  glDeleteFramebuffers(1, &resolve_fbo_);
-  glDeleteRenderbuffers(1, &draw_colour_);
-  glDeleteRenderbuffers(1, &depth_stencil_);
-  glDeleteRenderbuffers(1, &resolve_colour_);
+  glDeleteFramebuffers(1, &resolveFbo_);
+  glDeleteRenderbuffers(1, &drawColour_);
+  glDeleteRenderbuffers(1, &depthStencil_);
+  glDeleteRenderbuffers(1, &resolveColour_);
 }
 
 void RenderTarget::Resolve() const {
-  if (draw_fbo_ == resolve_fbo_) {
+  if (drawFbo_ == resolveFbo_) {
     return;
   }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, draw_fbo_);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_fbo_);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
   glBlitFramebuffer(0, 0, size_.x, size_.y, 0, 0, size_.x, size_.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -78,7 +78,7 @@ void RenderTarget::ReadPixels(std::vector<std::uint8_t>& rgba) const {
   if (rgba.empty()) {
     return;
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, resolve_fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, size_.x, size_.y, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   // GL's rows run bottom-up; images and the UI run top-down.

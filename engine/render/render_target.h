@@ -21,15 +21,15 @@ class RenderTarget {
   RenderTarget(const RenderTarget&) = delete;
   RenderTarget& operator=(const RenderTarget&) = delete;
 
-  void BindForDrawing() const { glBindFramebuffer(GL_FRAMEBUFFER, draw_fbo_); }
+  void BindForDrawing() const { glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_); }
   // The single-sampled copy, for drawing after Resolve what brings its own antialiasing (the UI):
   // colour only, no depth or stencil.
-  void BindResolvedForDrawing() const { glBindFramebuffer(GL_FRAMEBUFFER, resolve_fbo_); }
+  void BindResolvedForDrawing() const { glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_); }
   // Brings the multisampled drawing into the single-sampled copy (nothing to do without MSAA).
   void Resolve() const;
   // The single-sampled copy, RGBA, top row first.
   void ReadPixels(std::vector<std::uint8_t>& rgba) const;
-  GLuint ReadFramebuffer() const { return resolve_fbo_; }
+  GLuint ReadFramebuffer() const { return resolveFbo_; }
 
   glm::ivec2 Size() const { return size_; }
   int Samples() const { return samples_; }
@@ -39,11 +39,11 @@ class RenderTarget {
 
   glm::ivec2 size_{0};
   int samples_ = 0;
-  GLuint draw_fbo_ = 0;
-  GLuint resolve_fbo_ = 0;
-  GLuint draw_colour_ = 0;
-  GLuint depth_stencil_ = 0;
-  GLuint resolve_colour_ = 0;
+  GLuint drawFbo_ = 0;
+  GLuint resolveFbo_ = 0;
+  GLuint drawColour_ = 0;
+  GLuint depthStencil_ = 0;
+  GLuint resolveColour_ = 0;
 };
 
 }  // namespace engine::render

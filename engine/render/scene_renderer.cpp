@@ -69,19 +69,19 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Create() {
 }
 
 bool SceneRenderer::Init() {
-  mesh_program_ = ShaderProgram::Create("mesh", shaders::kMeshVertex, shaders::kMeshFragment, {},
+  meshProgram_ = ShaderProgram::Create("mesh", shaders::kMeshVertex, shaders::kMeshFragment, {},
                                         {"u_view_projection", "u_to_light", "u_light_color", "u_sky", "u_ground", "u_camera"});
-  outline_program_ = ShaderProgram::Create("outline", shaders::kOutlineVertex, shaders::kOutlineFragment, {},
+  outlineProgram_ = ShaderProgram::Create("outline", shaders::kOutlineVertex, shaders::kOutlineFragment, {},
                                            {"u_view_projection", "u_viewport_size", "u_width", "u_color"});
-  shadow_program_ = ShaderProgram::Create("shadow", shaders::kShadowVertex, shaders::kShadowFragment, {},
+  shadowProgram_ = ShaderProgram::Create("shadow", shaders::kShadowVertex, shaders::kShadowFragment, {},
                                           {"u_view_projection", "u_color"});
-  billboard_program_ = ShaderProgram::Create("billboard", shaders::kBillboardVertex, shaders::kBillboardFragment,
+  billboardProgram_ = ShaderProgram::Create("billboard", shaders::kBillboardVertex, shaders::kBillboardFragment,
                                              {}, {"u_view", "u_projection", "u_sprites"});
-  if (!mesh_program_ || !outline_program_ || !shadow_program_ || !billboard_program_) {
+  if (!meshProgram_ || !outlineProgram_ || !shadowProgram_ || !billboardProgram_) {
     return false;
   }
 
-  glGenBuffers(1, &instance_buffer_);
+  glGenBuffers(1, &instanceBuffer_);
   for (int p = 0; p < kPrimitiveCount; ++p) {
     for (int s = 0; s < 2; ++s) {
      for (int detail = 0; detail < kMeshDetailLevels; ++detail) {
@@ -117,13 +117,13 @@ bool SceneRenderer::Init() {
 
   // Shadows and billboards are instanced squares drawn as a strip.
   const float corners[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
-  glGenBuffers(1, &corner_buffer_);
-  glBindBuffer(GL_ARRAY_BUFFER, corner_buffer_);
+  glGenBuffers(1, &cornerBuffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, cornerBuffer_);
   glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
 
-  shadow_vao_ = MakeSquareVao(shadow_buffer_, sizeof(ShadowInstance),
+  shadowVao_ = MakeSquareVao(shadowBuffer_, sizeof(ShadowInstance),
                               {{4, offsetof(ShadowInstance, centre_radius)}, {1, offsetof(ShadowInstance, strength)}});
-  billboard_vao_ = MakeSquareVao(billboard_buffer_, sizeof(BillboardInstance),
+  billboardVao_ = MakeSquareVao(billboardBuffer_, sizeof(BillboardInstance),
                                  {{4, offsetof(BillboardInstance, centre_size)},
                                   {4, offsetof(BillboardInstance, color)},
                                   {1, offsetof(BillboardInstance, shape)}});
@@ -149,9 +149,9 @@ SceneRenderer::~SceneRenderer() {
     glDeleteBuffers(1, &mesh.vertices);
     glDeleteBuffers(1, &mesh.indices);
   }
-  glDeleteVertexArrays(1, &shadow_vao_);
-  glDeleteVertexArrays(1, &billboard_vao_);
-  const GLuint buffers[] = {instance_buffer_, corner_buffer_, shadow_buffer_, billboard_buffer_};
+  glDeleteVertexArrays(1, &shadowVao_);
+  glDeleteVertexArrays(1, &billboardVao_);
+  const GLuint buffers[] = {instanceBuffer_, cornerBuffer_, shadowBuffer_, billboardBuffer_};
   glDeleteBuffers(4, buffers);
   glDeleteTextures(1, &sprites_);
 }
@@ -160,8 +160,8 @@ bool SceneRenderer::Valid(MeshId id) {
   if (static_cast<int>(id.primitive) < kPrimitiveCount && static_cast<int>(id.shading) < 2) {
     return true;
   }
-  if (!warned_bad_mesh_) {
-    warned_bad_mesh_ = true;
+  if (!warnedBadMesh_) {
+    warnedBadMesh_ = true;
     LogWarning("render", "mesh draw with an unknown mesh id " + std::to_string(static_cast<int>(id.primitive)) + "/" +
                              std::to_string(static_cast<int>(id.shading)) + " skipped");
   }
@@ -187,9 +187,9 @@ int SceneRenderer::GroupOf(const MeshDraw& draw) const {
   if (draw.mesh.primitive == Primitive::Sphere) {
     radius = std::max(radius, glm::length(glm::vec3(m[1])));
   }
-  const float w = (view_projection_ * m[3]).w;
+  const float w = (viewProjection_ * m[3]).w;
   // Near or behind the camera, and with no perspective to go by, the full mesh is always right.
-  const float pixels = w > 1e-3f ? 0.5f * radius * pixels_per_unit_ / w : 1e9f;
+  const float pixels = w > 1e-3f ? 0.5f * radius * pixelsPerUnit_ / w : 1e9f;
   const int detail = DetailForPixelRadius(draw.mesh, pixels);
   return (draw.mesh.Index() * kMeshDetailLevels + detail) * 2 + (IsMirror(m) ? 1 : 0);
 }
@@ -200,7 +200,7 @@ GLuint SceneRenderer::MakeSquareVao(GLuint& instance_buffer, std::size_t stride,
   glGenVertexArrays(1, &vao);
   glBindVertexArray(vao);
   glGenBuffers(1, &instance_buffer);
-  glBindBuffer(GL_ARRAY_BUFFER, corner_buffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, cornerBuffer_);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
   glBindBuffer(GL_ARRAY_BUFFER, instance_buffer);
@@ -216,7 +216,7 @@ GLuint SceneRenderer::MakeSquareVao(GLuint& instance_buffer, std::size_t stride,
 
 void SceneRenderer::PointInstances(GLuint vao, std::uint32_t first) const {
   glBindVertexArray(vao);
-  glBindBuffer(GL_ARRAY_BUFFER, instance_buffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   const auto stride = static_cast<GLsizei>(sizeof(Instance));
   const std::size_t base = static_cast<std::size_t>(first) * sizeof(Instance);
   for (GLuint column = 0; column < 4; ++column) {
@@ -242,7 +242,7 @@ int SceneRenderer::DrawBatches(std::uint32_t first_batch, std::uint32_t count) {
     const Batch& batch = batches_[b];
     const GpuMesh& mesh = meshes_[static_cast<std::size_t>(batch.mesh)];
     PointInstances(mesh.vao, batch.first);
-    glFrontFace(batch.mirrored != view_mirrored_ ? GL_CW : GL_CCW);
+    glFrontFace(batch.mirrored != viewMirrored_ ? GL_CW : GL_CCW);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(batch.count));
     ++draws;
@@ -255,7 +255,7 @@ int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float p
   BatchMeshes(pass);
   BatchOutlines(pass, pixel_scale);
   if (!instances_.empty()) {
-    Upload(instance_buffer_, instance_capacity_, instances_.data(), instances_.size() * sizeof(Instance));
+    Upload(instanceBuffer_, instanceCapacity_, instances_.data(), instances_.size() * sizeof(Instance));
   }
 
   glEnable(GL_DEPTH_TEST);
@@ -267,9 +267,9 @@ int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float p
   glDisable(GL_STENCIL_TEST);
 
   int draws = 0;
-  if (opaque_batches_ > 0) {
+  if (opaqueBatches_ > 0) {
     UseMeshProgram();
-    draws += DrawBatches(0, opaque_batches_);
+    draws += DrawBatches(0, opaqueBatches_);
   }
 
   // Everything after the opaque meshes blends and leaves depth alone. Alpha accumulates as
@@ -280,9 +280,9 @@ int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float p
 
   draws += DrawShadows(pass);
   draws += DrawOutlines(viewport_size);
-  if (blended_batches_ > 0) {
+  if (blendedBatches_ > 0) {
     UseMeshProgram();
-    draws += DrawBatches(blended_first_, blended_batches_);
+    draws += DrawBatches(blendedFirst_, blendedBatches_);
   }
   draws += DrawBillboards(pass);
 
@@ -299,10 +299,10 @@ void SceneRenderer::BeginPass(const CameraPass& pass, glm::vec2 viewport_size) {
   batches_.clear();
   outlines_.clear();
 
-  view_mirrored_ = IsMirror(pass.view);
-  view_projection_ = pass.projection * pass.view;
+  viewMirrored_ = IsMirror(pass.view);
+  viewProjection_ = pass.projection * pass.view;
   // The six clip planes (-w <= x, y, z <= w) as world-space planes.
-  const glm::mat4 t = glm::transpose(view_projection_);
+  const glm::mat4 t = glm::transpose(viewProjection_);
   const glm::vec4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
   for (int i = 0; i < 6; ++i) {
     const float length = glm::length(glm::vec3(planes[i]));
@@ -310,13 +310,13 @@ void SceneRenderer::BeginPass(const CameraPass& pass, glm::vec2 viewport_size) {
     frustum_[i] = length > 1e-12f ? planes[i] / length : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
   }
   // Pixels per world unit at clip w of 1, along the sharper of the two screen axes.
-  pixels_per_unit_ = std::max(std::abs(pass.projection[0][0]) * viewport_size.x,
+  pixelsPerUnit_ = std::max(std::abs(pass.projection[0][0]) * viewport_size.x,
                               std::abs(pass.projection[1][1]) * viewport_size.y) * 0.5f;
 
   camera_ = glm::vec3(glm::inverse(pass.view)[3]);
-  to_light_ = -pass.lights.sun.direction;
-  to_light_ = glm::length(to_light_) > 1e-6f ? glm::normalize(to_light_) : glm::vec3(0.0f, 1.0f, 0.0f);
-  light_color_ = ToLinear(pass.lights.sun.color) * std::max(pass.lights.sun.intensity, 0.0f);
+  toLight_ = -pass.lights.sun.direction;
+  toLight_ = glm::length(toLight_) > 1e-6f ? glm::normalize(toLight_) : glm::vec3(0.0f, 1.0f, 0.0f);
+  lightColor_ = ToLinear(pass.lights.sun.color) * std::max(pass.lights.sun.intensity, 0.0f);
   sky_ = ToLinear(pass.lights.ambient.sky);
   ground_ = ToLinear(pass.lights.ambient.ground);
 }
@@ -348,7 +348,7 @@ void SceneRenderer::BatchMeshes(const CameraPass& pass) {
     }
     total += counts[static_cast<std::size_t>(g)];
   }
-  opaque_batches_ = static_cast<std::uint32_t>(batches_.size());
+  opaqueBatches_ = static_cast<std::uint32_t>(batches_.size());
   instances_.resize(total);
   for (std::size_t i = 0; i < pass.meshes.size(); ++i) {
     const MeshDraw& draw = pass.meshes[i];
@@ -359,11 +359,11 @@ void SceneRenderer::BatchMeshes(const CameraPass& pass) {
   // Blended meshes far to near (view space looks down -z, so the most negative z comes first),
   // in runs of one mesh id.
   std::sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  blended_first_ = static_cast<std::uint32_t>(batches_.size());
+  blendedFirst_ = static_cast<std::uint32_t>(batches_.size());
   for (const auto& [depth, index] : order_) {
-    AppendToRun(blended_first_, groups_[index], pass.meshes[index]);
+    AppendToRun(blendedFirst_, groups_[index], pass.meshes[index]);
   }
-  blended_batches_ = static_cast<std::uint32_t>(batches_.size()) - blended_first_;
+  blendedBatches_ = static_cast<std::uint32_t>(batches_.size()) - blendedFirst_;
 }
 
 void SceneRenderer::AppendToRun(std::uint32_t run_start, int group, const MeshDraw& draw) {
@@ -381,22 +381,22 @@ void SceneRenderer::BatchOutlines(const CameraPass& pass, float pixel_scale) {
   // Each object's parts grouped by mesh id.
   for (const OutlineDraw& outline : pass.outlines) {
     if (static_cast<std::size_t>(outline.firstPart) + outline.partCount > pass.outlineParts.size()) {
-      if (!warned_bad_outline_) {
-        warned_bad_outline_ = true;
+      if (!warnedBadOutline_) {
+        warnedBadOutline_ = true;
         LogWarning("render", "outline refers past the end of its pass's outline parts; skipped");
       }
       continue;
     }
     const auto first_batch = static_cast<std::uint32_t>(batches_.size());
     // The parts pick their level of detail as the meshes do, so the shell hugs what was drawn.
-    part_order_.clear();
+    partOrder_.clear();
     for (std::uint32_t p = outline.firstPart; p < outline.firstPart + outline.partCount; ++p) {
       if (Valid(pass.outlineParts[p].mesh)) {
-        part_order_.emplace_back(static_cast<std::uint16_t>(GroupOf(pass.outlineParts[p])), p);
+        partOrder_.emplace_back(static_cast<std::uint16_t>(GroupOf(pass.outlineParts[p])), p);
       }
     }
-    std::sort(part_order_.begin(), part_order_.end());
-    for (const auto& [group, p] : part_order_) {
+    std::sort(partOrder_.begin(), partOrder_.end());
+    for (const auto& [group, p] : partOrder_) {
       AppendToRun(first_batch, group, pass.outlineParts[p]);
     }
     outlines_.push_back({first_batch, static_cast<std::uint32_t>(batches_.size()) - first_batch, outline.color,
@@ -405,37 +405,37 @@ void SceneRenderer::BatchOutlines(const CameraPass& pass, float pixel_scale) {
 }
 
 void SceneRenderer::UseMeshProgram() const {
-  mesh_program_->Use();
-  glUniformMatrix4fv(mesh_program_->Location(kMeshViewProjection), 1, GL_FALSE, glm::value_ptr(view_projection_));
-  glUniform3fv(mesh_program_->Location(kMeshToLight), 1, glm::value_ptr(to_light_));
-  glUniform3fv(mesh_program_->Location(kMeshLightColor), 1, glm::value_ptr(light_color_));
-  glUniform3fv(mesh_program_->Location(kMeshSky), 1, glm::value_ptr(sky_));
-  glUniform3fv(mesh_program_->Location(kMeshGround), 1, glm::value_ptr(ground_));
-  glUniform3fv(mesh_program_->Location(kMeshCamera), 1, glm::value_ptr(camera_));
+  meshProgram_->Use();
+  glUniformMatrix4fv(meshProgram_->Location(kMeshViewProjection), 1, GL_FALSE, glm::value_ptr(viewProjection_));
+  glUniform3fv(meshProgram_->Location(kMeshToLight), 1, glm::value_ptr(toLight_));
+  glUniform3fv(meshProgram_->Location(kMeshLightColor), 1, glm::value_ptr(lightColor_));
+  glUniform3fv(meshProgram_->Location(kMeshSky), 1, glm::value_ptr(sky_));
+  glUniform3fv(meshProgram_->Location(kMeshGround), 1, glm::value_ptr(ground_));
+  glUniform3fv(meshProgram_->Location(kMeshCamera), 1, glm::value_ptr(camera_));
 }
 
 int SceneRenderer::DrawShadows(const CameraPass& pass) {
   if (pass.shadows.empty()) return 0;
-  shadow_instances_.clear();
+  shadowInstances_.clear();
   for (const BlobShadow& s : pass.shadows) {
-    shadow_instances_.push_back({glm::vec4(s.position, s.radius), s.strength});
+    shadowInstances_.push_back({glm::vec4(s.position, s.radius), s.strength});
   }
-  Upload(shadow_buffer_, shadow_capacity_, shadow_instances_.data(),
-         shadow_instances_.size() * sizeof(ShadowInstance));
-  shadow_program_->Use();
-  glUniformMatrix4fv(shadow_program_->Location(kShadowViewProjection), 1, GL_FALSE, glm::value_ptr(view_projection_));
-  glUniform3fv(shadow_program_->Location(kShadowTint), 1, glm::value_ptr(kShadowColor));
-  DrawSquares(shadow_vao_, shadow_instances_.size());
+  Upload(shadowBuffer_, shadowCapacity_, shadowInstances_.data(),
+         shadowInstances_.size() * sizeof(ShadowInstance));
+  shadowProgram_->Use();
+  glUniformMatrix4fv(shadowProgram_->Location(kShadowViewProjection), 1, GL_FALSE, glm::value_ptr(viewProjection_));
+  glUniform3fv(shadowProgram_->Location(kShadowTint), 1, glm::value_ptr(kShadowColor));
+  DrawSquares(shadowVao_, shadowInstances_.size());
   return 1;
 }
 
 int SceneRenderer::DrawOutlines(glm::vec2 viewport_size) {
   if (outlines_.empty()) return 0;
   int draws = 0;
-  outline_program_->Use();
-  glUniformMatrix4fv(outline_program_->Location(kOutlineViewProjection), 1, GL_FALSE,
-                     glm::value_ptr(view_projection_));
-  glUniform2f(outline_program_->Location(kOutlineViewportSize), viewport_size.x, viewport_size.y);
+  outlineProgram_->Use();
+  glUniformMatrix4fv(outlineProgram_->Location(kOutlineViewProjection), 1, GL_FALSE,
+                     glm::value_ptr(viewProjection_));
+  glUniform2f(outlineProgram_->Location(kOutlineViewportSize), viewport_size.x, viewport_size.y);
   glEnable(GL_STENCIL_TEST);
   int stencil = 0;
   for (const OutlineBatches& outline : outlines_) {
@@ -450,7 +450,7 @@ int SceneRenderer::DrawOutlines(glm::vec2 viewport_size) {
     glStencilMask(0xFF);
     glStencilFunc(GL_ALWAYS, stencil, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    glUniform1f(outline_program_->Location(kOutlineWidth), 0.0f);
+    glUniform1f(outlineProgram_->Location(kOutlineWidth), 0.0f);
     draws += DrawBatches(outline.first_batch, outline.batch_count);
     // ...then draw the grown shell only outside that mark, behind whatever is in front of it.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -458,8 +458,8 @@ int SceneRenderer::DrawOutlines(glm::vec2 viewport_size) {
     glStencilMask(0x00);
     glStencilFunc(GL_NOTEQUAL, stencil, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glUniform1f(outline_program_->Location(kOutlineWidth), outline.width);
-    glUniform4fv(outline_program_->Location(kOutlineColor), 1, glm::value_ptr(outline.color));
+    glUniform1f(outlineProgram_->Location(kOutlineWidth), outline.width);
+    glUniform4fv(outlineProgram_->Location(kOutlineColor), 1, glm::value_ptr(outline.color));
     draws += DrawBatches(outline.first_batch, outline.batch_count);
   }
   glStencilMask(0xFF);
@@ -474,23 +474,23 @@ int SceneRenderer::DrawBillboards(const CameraPass& pass) {
     order_.emplace_back((pass.view * glm::vec4(pass.billboards[i].position, 1.0f)).z, static_cast<std::uint32_t>(i));
   }
   std::sort(order_.begin(), order_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  billboard_instances_.clear();
+  billboardInstances_.clear();
   for (const auto& [depth, index] : order_) {
     const Billboard& b = pass.billboards[index];
     const int shape = std::clamp(static_cast<int>(b.shape), 0, kSpriteShapeCount - 1);
     // The corner square spans -1..1; halving the size makes `size` the sprite's full width.
-    billboard_instances_.push_back({glm::vec4(b.position, b.size * 0.5f), b.color, static_cast<float>(shape)});
+    billboardInstances_.push_back({glm::vec4(b.position, b.size * 0.5f), b.color, static_cast<float>(shape)});
   }
-  Upload(billboard_buffer_, billboard_capacity_, billboard_instances_.data(),
-         billboard_instances_.size() * sizeof(BillboardInstance));
-  billboard_program_->Use();
-  glUniformMatrix4fv(billboard_program_->Location(kBillboardView), 1, GL_FALSE, glm::value_ptr(pass.view));
-  glUniformMatrix4fv(billboard_program_->Location(kBillboardProjection), 1, GL_FALSE,
+  Upload(billboardBuffer_, billboardCapacity_, billboardInstances_.data(),
+         billboardInstances_.size() * sizeof(BillboardInstance));
+  billboardProgram_->Use();
+  glUniformMatrix4fv(billboardProgram_->Location(kBillboardView), 1, GL_FALSE, glm::value_ptr(pass.view));
+  glUniformMatrix4fv(billboardProgram_->Location(kBillboardProjection), 1, GL_FALSE,
                      glm::value_ptr(pass.projection));
-  glUniform1i(billboard_program_->Location(kBillboardSprites), 0);
+  glUniform1i(billboardProgram_->Location(kBillboardSprites), 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D_ARRAY, sprites_);
-  DrawSquares(billboard_vao_, billboard_instances_.size());
+  DrawSquares(billboardVao_, billboardInstances_.size());
   return 1;
 }
 

@@ -103,37 +103,37 @@ class SceneRenderer {
   int DrawBillboards(const CameraPass& pass);
   static void DrawSquares(GLuint vao, std::size_t count);
 
-  std::unique_ptr<ShaderProgram> mesh_program_;
-  std::unique_ptr<ShaderProgram> outline_program_;
-  std::unique_ptr<ShaderProgram> shadow_program_;
-  std::unique_ptr<ShaderProgram> billboard_program_;
+  std::unique_ptr<ShaderProgram> meshProgram_;
+  std::unique_ptr<ShaderProgram> outlineProgram_;
+  std::unique_ptr<ShaderProgram> shadowProgram_;
+  std::unique_ptr<ShaderProgram> billboardProgram_;
   std::array<GpuMesh, kMeshCount * kMeshDetailLevels> meshes_{};
-  GLuint instance_buffer_ = 0;
-  std::size_t instance_capacity_ = 0;
-  GLuint corner_buffer_ = 0;  // a unit square for shadows and billboards
-  GLuint shadow_vao_ = 0;
-  GLuint shadow_buffer_ = 0;
-  std::size_t shadow_capacity_ = 0;
-  GLuint billboard_vao_ = 0;
-  GLuint billboard_buffer_ = 0;
-  std::size_t billboard_capacity_ = 0;
+  GLuint instanceBuffer_ = 0;
+  std::size_t instanceCapacity_ = 0;
+  GLuint cornerBuffer_ = 0;  // a unit square for shadows and billboards
+  GLuint shadowVao_ = 0;
+  GLuint shadowBuffer_ = 0;
+  std::size_t shadowCapacity_ = 0;
+  GLuint billboardVao_ = 0;
+  GLuint billboardBuffer_ = 0;
+  std::size_t billboardCapacity_ = 0;
   GLuint sprites_ = 0;  // one layer per SpriteShape
-  bool view_mirrored_ = false;  // the pass's view matrix flips handedness
-  glm::mat4 view_projection_{1.0f};
-  float pixels_per_unit_ = 0.0f;  // at clip w of 1, for the level-of-detail choice
+  bool viewMirrored_ = false;  // the pass's view matrix flips handedness
+  glm::mat4 viewProjection_{1.0f};
+  float pixelsPerUnit_ = 0.0f;  // at clip w of 1, for the level-of-detail choice
   glm::vec4 frustum_[6]{};         // the view's planes in world space, normals inwards and unit length
   // Lighting of the current pass, linear.
   glm::vec3 camera_{0.0f};
-  glm::vec3 to_light_{0.0f, 1.0f, 0.0f};
-  glm::vec3 light_color_{1.0f};
+  glm::vec3 toLight_{0.0f, 1.0f, 0.0f};
+  glm::vec3 lightColor_{1.0f};
   glm::vec3 sky_{0.0f};
   glm::vec3 ground_{0.0f};
   // The current pass's batches_: opaque ones first, then the blended runs, then the outlines'.
-  std::uint32_t opaque_batches_ = 0;
-  std::uint32_t blended_first_ = 0;
-  std::uint32_t blended_batches_ = 0;
-  bool warned_bad_mesh_ = false;
-  bool warned_bad_outline_ = false;
+  std::uint32_t opaqueBatches_ = 0;
+  std::uint32_t blendedFirst_ = 0;
+  std::uint32_t blendedBatches_ = 0;
+  bool warnedBadMesh_ = false;
+  bool warnedBadOutline_ = false;
 
   // Scratch, kept between frames.
   std::vector<Instance> instances_;
@@ -141,9 +141,9 @@ class SceneRenderer {
   std::vector<Batch> batches_;
   std::vector<OutlineBatches> outlines_;
   std::vector<std::pair<float, std::uint32_t>> order_;
-  std::vector<std::pair<std::uint16_t, std::uint32_t>> part_order_;  // an outline's (group, part)
-  std::vector<ShadowInstance> shadow_instances_;
-  std::vector<BillboardInstance> billboard_instances_;
+  std::vector<std::pair<std::uint16_t, std::uint32_t>> partOrder_;  // an outline's (group, part)
+  std::vector<ShadowInstance> shadowInstances_;
+  std::vector<BillboardInstance> billboardInstances_;
 };
 
 }  // namespace engine::render

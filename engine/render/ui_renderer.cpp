@@ -42,16 +42,16 @@ std::unique_ptr<UiRenderer> UiRenderer::Create(std::unique_ptr<Font> font) {
   ui->font_ = std::move(font);
   if (ui->font_) {
     ui->layout_ = std::make_unique<TextLayout>(*ui->font_);
-    ui->font_texture_ = UploadTexture2D(GL_R8, GL_RED, ui->font_->AtlasWidth(), ui->font_->AtlasHeight(),
+    ui->fontTexture_ = UploadTexture2D(GL_R8, GL_RED, ui->font_->AtlasWidth(), ui->font_->AtlasHeight(),
                                         ui->font_->AtlasPixels().data());
   }
 
   glGenVertexArrays(1, &ui->vao_);
   glBindVertexArray(ui->vao_);
-  glGenBuffers(1, &ui->vertex_buffer_);
-  glGenBuffers(1, &ui->index_buffer_);
-  glBindBuffer(GL_ARRAY_BUFFER, ui->vertex_buffer_);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ui->index_buffer_);
+  glGenBuffers(1, &ui->vertexBuffer_);
+  glGenBuffers(1, &ui->indexBuffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, ui->vertexBuffer_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ui->indexBuffer_);
   const auto stride = static_cast<GLsizei>(sizeof(Vertex));
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(Vertex, position)));
@@ -68,10 +68,10 @@ std::unique_ptr<UiRenderer> UiRenderer::Create(std::unique_ptr<Font> font) {
 }
 
 UiRenderer::~UiRenderer() {
-  glDeleteTextures(1, &font_texture_);
+  glDeleteTextures(1, &fontTexture_);
   glDeleteVertexArrays(1, &vao_);
-  glDeleteBuffers(1, &vertex_buffer_);
-  glDeleteBuffers(1, &index_buffer_);
+  glDeleteBuffers(1, &vertexBuffer_);
+  glDeleteBuffers(1, &indexBuffer_);
 }
 
 void UiRenderer::Begin(glm::vec2 screen, glm::vec2 scale) {
@@ -147,22 +147,22 @@ int UiRenderer::Flush() {
   }
   const std::size_t quads = vertices_.size() / 4;
   glBindVertexArray(vao_);
-  if (quads > index_quads_) {
-    index_quads_ = std::max(quads, index_quads_ * 2);
-    index_scratch_.clear();
-    for (std::size_t q = 0; q < index_quads_; ++q) {
+  if (quads > indexQuads_) {
+    indexQuads_ = std::max(quads, indexQuads_ * 2);
+    indexScratch_.clear();
+    for (std::size_t q = 0; q < indexQuads_; ++q) {
       const auto base = static_cast<std::uint32_t>(q * 4);
-      index_scratch_.insert(index_scratch_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+      indexScratch_.insert(indexScratch_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(index_scratch_.size() * sizeof(std::uint32_t)),
-                 index_scratch_.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexScratch_.size() * sizeof(std::uint32_t)),
+                 indexScratch_.data(), GL_STATIC_DRAW);
   }
-  glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
   const std::size_t bytes = vertices_.size() * sizeof(Vertex);
-  if (bytes > vertex_capacity_) {
-    vertex_capacity_ = std::max(bytes, vertex_capacity_ * 2);
+  if (bytes > vertexCapacity_) {
+    vertexCapacity_ = std::max(bytes, vertexCapacity_ * 2);
   }
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertex_capacity_), nullptr, GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity_), nullptr, GL_STREAM_DRAW);
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
 
   program_->Use();
@@ -170,7 +170,7 @@ int UiRenderer::Flush() {
   glUniform1i(program_->Location(kUiTexture), 0);
   glUniform1i(program_->Location(kUiFont), 1);
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, font_texture_);
+  glBindTexture(GL_TEXTURE_2D, fontTexture_);
   glActiveTexture(GL_TEXTURE0);
 
   glDisable(GL_DEPTH_TEST);

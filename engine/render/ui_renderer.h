@@ -60,19 +60,19 @@ class UiRenderer {
   std::unique_ptr<ShaderProgram> program_;
   std::unique_ptr<Font> font_;
   std::unique_ptr<TextLayout> layout_;
-  GLuint font_texture_ = 0;
+  GLuint fontTexture_ = 0;
   GLuint vao_ = 0;
-  GLuint vertex_buffer_ = 0;
-  GLuint index_buffer_ = 0;
-  std::size_t vertex_capacity_ = 0;
-  std::size_t index_quads_ = 0;
+  GLuint vertexBuffer_ = 0;
+  GLuint indexBuffer_ = 0;
+  std::size_t vertexCapacity_ = 0;
+  std::size_t indexQuads_ = 0;
   glm::vec2 screen_{1.0f};
   glm::vec2 scale_{1.0f};
 
   std::vector<Vertex> vertices_;
   std::vector<Batch> batches_;
   std::vector<GlyphQuad> glyphs_;
-  std::vector<std::uint32_t> index_scratch_;
+  std::vector<std::uint32_t> indexScratch_;
 };
 
 }  // namespace engine::render

@@ -418,14 +418,14 @@ Store::Store(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move
 
 int Store::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
   auto* store = static_cast<Store*>(self);
-  if (pages >= store->checkpoint_pages_ && store->checkpointer_) {
+  if (pages >= store->checkpointPages_ && store->checkpointer_) {
     store->checkpointer_->Request();
   }
   return SQLITE_OK;
 }
 
 Store::~Store() {
-  ENGINE_ASSERT(transaction_depth_ == 0, "Store destroyed while a Transaction on it is alive");
+  ENGINE_ASSERT(transactionDepth_ == 0, "Store destroyed while a Transaction on it is alive");
   checkpointer_.reset();  // before the connection closes, so the last close can fold the WAL
   for (sqlite3_stmt*& statement : statements_) {
     sqlite3_finalize(statement);
@@ -527,11 +527,11 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, const UtcC
     LogError(kModule, "cannot open " + file.string() + " (" + std::string(reason) +
                           "), keeping prefs in memory for this run");
     std::unique_ptr<Store> store = OpenInMemory();
-    store->in_memory_fallback_ = true;
+    store->inMemoryFallback_ = true;
     if (problem.empty()) {
       problem = code != SQLITE_OK ? ProblemText(code & 0xff) : std::string(reason);
     }
-    store->save_problem_ = std::string(kCannotSave) + problem;
+    store->saveProblem_ = std::string(kCannotSave) + problem;
     return store;
   };
   if (file.empty()) {
@@ -583,7 +583,7 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file, const UtcC
       }
       return attempt;
     }
-    store->file_inode_ = InodeOf(file);
+    store->fileInode_ = InodeOf(file);
     // SQLite's own checkpoint would run inside whichever set crosses its threshold, on the game's
     // thread, for milliseconds: a dropped frame. Replacing its hook turns it off.
     sqlite3_wal_hook(db, &Store::OnWalCommit, store.get());
@@ -856,7 +856,7 @@ bool Store::ReplaceWith(const std::filesystem::path& file, std::string& error) {
     error = sqlite3_errmsg(db_);
     return false;
   }
-  ENGINE_ASSERT(transaction_depth_ == 0, "ReplaceWith inside a Transaction");
+  ENGINE_ASSERT(transactionDepth_ == 0, "ReplaceWith inside a Transaction");
   const bool ok = sqlite3_exec(db_,
                                "BEGIN IMMEDIATE; DELETE FROM main.prefs; INSERT INTO main.prefs(key, kind, value) "
                                "SELECT key, kind, value FROM incoming.prefs; COMMIT;",
@@ -875,10 +875,10 @@ bool Store::ReplaceWith(const std::filesystem::path& file, std::string& error) {
 
 void Store::LogFailure(std::string_view what, std::string_view key) const {
   const int primary = sqlite3_extended_errcode(db_) & 0xff;
-  if (logged_failures_.test(static_cast<std::size_t>(primary))) {
+  if (loggedFailures_.test(static_cast<std::size_t>(primary))) {
     return;  // a disk that is full stays full for every set of the frame: one line says it
   }
-  logged_failures_.set(static_cast<std::size_t>(primary));
+  loggedFailures_.set(static_cast<std::size_t>(primary));
   std::string line(what);
   if (!key.empty()) {
     line.append(" ").append(key);
@@ -890,8 +890,8 @@ void Store::LogFailure(std::string_view what, std::string_view key) const {
 void Store::WriteFailed(std::string_view what, std::string_view key) {
   const int primary = sqlite3_extended_errcode(db_) & 0xff;
   LogFailure(what, key);
-  if (!save_problem_) {
-    save_problem_ = std::string(kCannotSave) + ProblemText(primary);
+  if (!saveProblem_) {
+    saveProblem_ = std::string(kCannotSave) + ProblemText(primary);
   }
   if (!file_.empty()) {
     CheckFileIsThere();
@@ -902,38 +902,38 @@ void Store::WriteDone() {
   if (file_.empty() || sqlite3_get_autocommit(db_) == 0) {
     return;  // in memory, or inside a transaction: the commit decides
   }
-  if (++writes_since_check_ >= kWritesBetweenFileChecks) {
-    writes_since_check_ = 0;
+  if (++writesSinceCheck_ >= kWritesBetweenFileChecks) {
+    writesSinceCheck_ = 0;
     CheckFileIsThere();
   }
-  if (save_problem_ && !in_memory_fallback_ && !file_gone_) {
-    save_problem_.reset();
-    logged_failures_.reset();
+  if (saveProblem_ && !inMemoryFallback_ && !fileGone_) {
+    saveProblem_.reset();
+    loggedFailures_.reset();
     LogInfo(kModule, "saving works again");
   }
 }
 
 void Store::CheckFileIsThere() {
-  if (file_.empty() || in_memory_fallback_) {
+  if (file_.empty() || inMemoryFallback_) {
     return;
   }
-  if (!file_gone_) {
+  if (!fileGone_) {
     const unsigned long long inode = InodeOf(file_);
-    if (inode != 0 && inode == file_inode_) {
+    if (inode != 0 && inode == fileInode_) {
       return;
     }
-    file_gone_ = true;
+    fileGone_ = true;
     std::error_code ec;
     const bool folder_gone = !std::filesystem::is_directory(file_.parent_path(), ec);
-    save_problem_ = std::string(kCannotSave) + (folder_gone ? "the save folder is gone" : "the save file is gone");
+    saveProblem_ = std::string(kCannotSave) + (folder_gone ? "the save folder is gone" : "the save file is gone");
     LogError(kModule, file_.string() + (folder_gone ? ": its folder was removed" : " was removed or replaced") +
                           ", progress is not saved until it can be written again");
   }
   // Everything is still in this store: writing it out again loses nothing.
-  if (transaction_depth_ == 0 && WriteFileAgain()) {
-    file_gone_ = false;
-    save_problem_.reset();
-    logged_failures_.reset();
+  if (transactionDepth_ == 0 && WriteFileAgain()) {
+    fileGone_ = false;
+    saveProblem_.reset();
+    loggedFailures_.reset();
     LogInfo(kModule, "wrote the save again at " + file_.string() + ", saving works again");
   }
 }
@@ -965,7 +965,7 @@ bool Store::WriteFileAgain() {
   std::swap(statements_, fresh->statements_);
   sqlite3_wal_hook(db_, &Store::OnWalCommit, this);
   checkpointer_ = std::make_unique<Checkpointer>(file_);
-  file_inode_ = InodeOf(file_);
+  fileInode_ = InodeOf(file_);
   return true;
 }
 
@@ -1099,23 +1099,23 @@ void Store::DeleteAll() {
 Store::Transaction Store::BeginTransaction() { return Transaction(*this); }
 
 void Store::TransactionBegin() {
-  if (transaction_depth_++ > 0) {
+  if (transactionDepth_++ > 0) {
     return;
   }
-  transaction_doomed_ = false;
-  transaction_open_ = Exec(kBegin, "cannot begin a transaction, sets go one by one");
+  transactionDoomed_ = false;
+  transactionOpen_ = Exec(kBegin, "cannot begin a transaction, sets go one by one");
 }
 
 void Store::TransactionEnd(bool commit) {
-  ENGINE_ASSERT(transaction_depth_ > 0, "Transaction ended more often than begun");
+  ENGINE_ASSERT(transactionDepth_ > 0, "Transaction ended more often than begun");
   if (!commit) {
-    transaction_doomed_ = true;
+    transactionDoomed_ = true;
   }
-  if (--transaction_depth_ > 0) {
+  if (--transactionDepth_ > 0) {
     return;
   }
-  const bool doomed = std::exchange(transaction_doomed_, false);
-  if (!std::exchange(transaction_open_, false)) {
+  const bool doomed = std::exchange(transactionDoomed_, false);
+  if (!std::exchange(transactionOpen_, false)) {
     return;
   }
   if (doomed) {
@@ -1208,7 +1208,7 @@ bool Store::AppendOutbox(std::span<const OutboxRow> rows, std::string& error) {
 }
 
 void Store::UndoOutbox() {
-  if (transaction_depth_ == 0) {
+  if (transactionDepth_ == 0) {
     // The savepoint is the whole transaction: drop it.
     if (sqlite3_get_autocommit(db_) == 0) {
       Exec(kRollback, "cannot roll back the outbox write");
@@ -1237,13 +1237,13 @@ std::vector<OutboxRow> Store::ReadOutbox() const {
 }
 
 Store::Transaction::Transaction(Store& store)
-    : store_(&store), uncaught_at_start_(std::uncaught_exceptions()) {
+    : store_(&store), uncaughtAtStart_(std::uncaught_exceptions()) {
   store_->TransactionBegin();
 }
 
 Store::Transaction::~Transaction() {
   if (!ended_) {
-    store_->TransactionEnd(std::uncaught_exceptions() <= uncaught_at_start_);
+    store_->TransactionEnd(std::uncaught_exceptions() <= uncaughtAtStart_);
   }
 }
 

@@ -88,9 +88,9 @@ class Store {
   // on quit). Between those, a thread of the store's own copies the WAL into the file whenever it
   // holds CheckpointPages() pages, so no set on the game's thread pays for that copy.
   void Checkpoint();
-  int CheckpointPages() const { return checkpoint_pages_; }
+  int CheckpointPages() const { return checkpointPages_; }
   // How full the WAL gets before the background copy starts (at least 1).
-  void SetCheckpointPages(int pages) { checkpoint_pages_ = pages < 1 ? 1 : pages; }
+  void SetCheckpointPages(int pages) { checkpointPages_ = pages < 1 ? 1 : pages; }
 
   // The whole store: {"<key>": {"kind": "int"|"float"|"string", "value": ...}, ...}, keys sorted.
   // Keys and texts that are not UTF-8 appear escaped (EscapeInvalidUtf8); ints as stored.
@@ -100,7 +100,7 @@ class Store {
   // saved: the disk is full"); empty while saving works. A failed write sets it (one log line per
   // kind of failure, not one per set); the next write that reaches the file clears it. A store that
   // fell back to memory at open keeps it for the whole run.
-  const std::optional<std::string>& SaveProblem() const { return save_problem_; }
+  const std::optional<std::string>& SaveProblem() const { return saveProblem_; }
 
   // Writes the whole store as one SQLite file at `target` (SQLite's online backup, through a
   // temporary file renamed into place, so `target` is never half written). False with `error` set
@@ -188,19 +188,19 @@ class Store {
   sqlite3* db_ = nullptr;
   std::filesystem::path file_;
   sqlite3_stmt* statements_[kOpCount] = {};
-  int transaction_depth_ = 0;
-  bool transaction_open_ = false;    // BEGIN succeeded for the current outermost scope
-  bool transaction_doomed_ = false;  // an inner scope failed: the outermost rolls back
+  int transactionDepth_ = 0;
+  bool transactionOpen_ = false;    // BEGIN succeeded for the current outermost scope
+  bool transactionDoomed_ = false;  // an inner scope failed: the outermost rolls back
 
   std::unique_ptr<Checkpointer> checkpointer_;  // file stores only
-  int checkpoint_pages_ = 1000;                 // SQLite's own default threshold, ~4 MB of WAL
+  int checkpointPages_ = 1000;                 // SQLite's own default threshold, ~4 MB of WAL
 
-  std::optional<std::string> save_problem_;
-  mutable std::bitset<256> logged_failures_;  // primary codes logged since saving last worked
-  bool in_memory_fallback_ = false;           // wanted a file, got memory: nothing is ever saved
-  bool file_gone_ = false;
-  int writes_since_check_ = 0;
-  unsigned long long file_inode_ = 0;  // the file's identity at open, to notice it being replaced
+  std::optional<std::string> saveProblem_;
+  mutable std::bitset<256> loggedFailures_;  // primary codes logged since saving last worked
+  bool inMemoryFallback_ = false;           // wanted a file, got memory: nothing is ever saved
+  bool fileGone_ = false;
+  int writesSinceCheck_ = 0;
+  unsigned long long fileInode_ = 0;  // the file's identity at open, to notice it being replaced
 };
 
 // Groups the sets made during its lifetime: they are committed together when the outermost scope
@@ -219,7 +219,7 @@ class Store::Transaction {
 
  private:
   Store* store_;
-  int uncaught_at_start_;
+  int uncaughtAtStart_;
   bool ended_ = false;
 };
 
