@@ -1,5 +1,7 @@
 #include "game/view/animal_shadow.h"
 
+#include <cmath>
+
 #include "engine/core/scene.h"
 #include "engine/physics/physics_world.h"
 
@@ -21,10 +23,21 @@ void AnimalShadow::OnStart() {
 void AnimalShadow::OnStep() {
   engine::Transform* shadow = _shadowTransform.get();
   if (!shadow) return;
-  const engine::Ray ray{transform().position() + engine::Vector3(0.0f, kRayHeight, 0.0f), {0.0f, -1.0f, 0.0f}};
-  engine::RaycastHit hit;
-  if (!scene().physics().Raycast(ray, kRayLength, _groundMask, &hit)) return;
-  const engine::Vector3 p = transform().InverseTransformPoint(hit.point);
+  const engine::Vector3 at = transform().position();
+  constexpr float kSameSpot = 1e-4f;
+  if (!hasGround_ || std::fabs(at.x - groundX_) > kSameSpot || std::fabs(at.z - groundZ_) > kSameSpot) {
+    const engine::Ray ray{at + engine::Vector3(0.0f, kRayHeight, 0.0f), {0.0f, -1.0f, 0.0f}};
+    engine::RaycastHit hit;
+    if (!scene().physics().Raycast(ray, kRayLength, _groundMask, &hit)) {
+      hasGround_ = false;
+      return;
+    }
+    hasGround_ = true;
+    groundX_ = at.x;
+    groundZ_ = at.z;
+    groundY_ = hit.point.y;
+  }
+  const engine::Vector3 p = transform().InverseTransformPoint({at.x, groundY_, at.z});
   shadow->SetLocalPosition({p.x, p.y + kLift, _offsetPosition.z});
 }
 

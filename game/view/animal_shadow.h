@@ -25,6 +25,12 @@ class AnimalShadow : public engine::Component {
 
   void OnStart() override;
   void OnStep() override;
+
+ private:
+  // The ground under the last spot a ray was cast from. An animal standing still (or only jumping)
+  // is over the same ground, so its shadow is placed again without casting: the ground never moves.
+  bool hasGround_ = false;
+  float groundX_ = 0.0f, groundZ_ = 0.0f, groundY_ = 0.0f;
 };
 
 }  // namespace game

@@ -45,6 +45,17 @@ TEST_F(CosmeticsTest, ShadowStaysOnTheGroundUnderAJumpingAnimalAndKeepsItsPlaceO
     EXPECT_NEAR(disc->transform().position().y, 0.05f, 1e-4f) << height;
     EXPECT_NEAR(disc->transform().localPosition().z, 0.1f, 1e-5f) << height;
   }
+  // Standing still a while, then onto a raised step: the shadow climbs with the ground under it.
+  engine::GameObject* step = scene().CreateObject("Step");
+  step->SetLayer(8);
+  step->transform().SetPosition({-3.0f, 0.0f, 2.0f});
+  step->AddComponent<engine::BoxCollider>()->size = {2.0f, 1.0f, 2.0f};
+  Frames(20, 0.02f);
+  EXPECT_NEAR(disc->transform().position().y, 0.05f, 1e-4f);
+  animal->transform().SetPosition({-3.0f, 0.5f, 2.0f});
+  Frames(1, 0.02f);
+  EXPECT_NEAR(disc->transform().position().y, 0.55f, 1e-4f) << "on the step";
+
   shadow->_backLegPlace = nullptr;
   const Vector3 last = disc->transform().localPosition();
   animal->transform().SetPosition({30.0f, 0.0f, 0.0f});  // beyond the ground's edge
