@@ -17,6 +17,7 @@
 #include "game/farm/animal_manager.h"
 #include "game/farm/animal_mating.h"
 #include "game/scenes/model_pieces.h"
+#include "game/scenes/stage_pieces.h"
 #include "game/ui/global_ui.h"
 
 namespace game {
@@ -36,16 +37,6 @@ constexpr float kParentSlotX[2] = {0.4926f, 0.7852f};
 constexpr float kParentDistance = 12.0f;
 constexpr float kPodiumDepth = 1.4f;
 constexpr float kPodiumHeight = 1.1f;
-
-void Bind(engine::Scene& scene, std::string_view name, EggManager* view, void (EggManager::*command)()) {
-  GameObject* object = scene.FindObject(name);
-  auto* button = object ? object->GetComponent<engine::Button>() : nullptr;
-  if (!button) return;
-  engine::Ref<EggManager> ref = view;
-  button->OnClick.Subscribe([ref, command] {
-    if (EggManager* v = ref.get()) (v->*command)();
-  });
-}
 
 }  // namespace
 
@@ -91,21 +82,10 @@ EggManager* BuildHatchingStage(engine::Scene& scene, const HatchingStageSetup& s
   fx->spread = 1.0f;
   fx->size = 0.28f;
 
-  GameObject* cameraObject = scene.CreateObject("Spawn Camera");
-  const Vector3 eye = kStage + Vector3(0.0f, 1.9f, -5.5f);
-  const Vector3 look = kStage + Vector3(0.0f, 0.9f, 0.0f);
-  cameraObject->transform().SetPositionAndRotation(eye, engine::math::LookRotation(look - eye));
-  auto* camera = cameraObject->AddComponent<engine::Camera>();
-  camera->fieldOfView = 42.0f;
-  camera->clearColor = Color::FromHex(0xFFE3B8);
-  GameObject* lightObject = scene.CreateObject("Stage Light", &cameraObject->transform());
-  lightObject->transform().SetRotation(engine::math::Euler(40.0f, -30.0f, 0.0f));
-  auto* light = lightObject->AddComponent<engine::DirectionalLight>();
-  light->color = Color(1.0f, 0.95f, 0.88f);
-  light->intensity = 0.85f;
-  light->skyColor = Color(0.62f, 0.6f, 0.66f);
-  light->groundColor = Color(0.5f, 0.45f, 0.36f);
-  cameraObject->SetActive(false);
+  engine::Camera* camera = AddStageCamera(
+      scene, "Spawn Camera", kStage + Vector3(0.0f, 1.9f, -5.5f), kStage + Vector3(0.0f, 0.9f, 0.0f),
+      Color::FromHex(0xFFE3B8), "Stage Light",
+      {{40.0f, -30.0f, 0.0f}, Color(1.0f, 0.95f, 0.88f), Color(0.62f, 0.6f, 0.66f), Color(0.5f, 0.45f, 0.36f)});
 
   // The parents stand in front of the farm camera where the egg panel's slots are.
   GameObject* parents[2];
@@ -130,11 +110,11 @@ EggManager* BuildHatchingStage(engine::Scene& scene, const HatchingStageSetup& s
   view->_poofFX = fx;
   view->_currencySystem = setup.currency;
 
-  Bind(scene, "SkipButton", view, &EggManager::Skip);
-  Bind(scene, "CrackButton", view, &EggManager::CrackEgg);
-  Bind(scene, "KickButton", view, &EggManager::Kick);
-  Bind(scene, "CloseBabyPanel", view, &EggManager::CloseAnimalBabyPanel);
-  Bind(scene, "CloseEggPanel", view, &EggManager::ResetEgg);
+  BindButton(scene, "SkipButton", view, &EggManager::Skip);
+  BindButton(scene, "CrackButton", view, &EggManager::CrackEgg);
+  BindButton(scene, "KickButton", view, &EggManager::Kick);
+  BindButton(scene, "CloseBabyPanel", view, &EggManager::CloseAnimalBabyPanel);
+  BindButton(scene, "CloseEggPanel", view, &EggManager::ResetEgg);
   return view;
 }
 

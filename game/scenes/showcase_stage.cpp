@@ -9,6 +9,7 @@
 #include "engine/core/scene.h"
 #include "engine/ui/button.h"
 #include "game/scenes/model_pieces.h"
+#include "game/scenes/stage_pieces.h"
 #include "game/ui/animal_shower.h"
 
 namespace game {
@@ -21,16 +22,6 @@ using engine::Vector3;
 
 // Opposite the hatching stage, far beyond the farm's ground and out of the farm camera's sight.
 const Vector3 kStage{-80.0f, 0.0f, 0.0f};
-
-void Bind(engine::Scene& scene, std::string_view name, AnimalShower* shower, void (AnimalShower::*command)()) {
-  GameObject* object = scene.FindObject(name);
-  auto* button = object ? object->GetComponent<engine::Button>() : nullptr;
-  if (!button) return;
-  engine::Ref<AnimalShower> ref = shower;
-  button->OnClick.Subscribe([ref, command] {
-    if (AnimalShower* s = ref.get()) (s->*command)();
-  });
-}
 
 }  // namespace
 
@@ -51,21 +42,10 @@ AnimalShower* BuildShowcaseStage(engine::Scene& scene, const ShowcaseSetup& setu
 
   // Aimed below the animal, so it stands in the upper part of a portrait screen, above the info
   // panel's sheet.
-  GameObject* cameraObject = scene.CreateObject("Showcase Camera");
-  const Vector3 eye = kStage + Vector3(0.0f, 1.7f, -6.2f);
-  const Vector3 look = kStage + Vector3(0.0f, -0.3f, 0.0f);
-  cameraObject->transform().SetPositionAndRotation(eye, engine::math::LookRotation(look - eye));
-  auto* camera = cameraObject->AddComponent<engine::Camera>();
-  camera->fieldOfView = 42.0f;
-  camera->clearColor = Color::FromHex(0xD8F0FA);
-  GameObject* lightObject = scene.CreateObject("Showcase Light", &cameraObject->transform());
-  lightObject->transform().SetRotation(engine::math::Euler(40.0f, 30.0f, 0.0f));
-  auto* light = lightObject->AddComponent<engine::DirectionalLight>();
-  light->color = Color(1.0f, 0.97f, 0.92f);
-  light->intensity = 0.85f;
-  light->skyColor = Color(0.62f, 0.64f, 0.7f);
-  light->groundColor = Color(0.5f, 0.47f, 0.4f);
-  cameraObject->SetActive(false);
+  engine::Camera* camera = AddStageCamera(
+      scene, "Showcase Camera", kStage + Vector3(0.0f, 1.7f, -6.2f), kStage + Vector3(0.0f, -0.3f, 0.0f),
+      Color::FromHex(0xD8F0FA), "Showcase Light",
+      {{40.0f, 30.0f, 0.0f}, Color(1.0f, 0.97f, 0.92f), Color(0.62f, 0.64f, 0.7f), Color(0.5f, 0.47f, 0.4f)});
 
   GameObject* showerObject = scene.CreateObject("AnimalShower");
   auto* shower = showerObject->AddComponent<AnimalShower>();
@@ -77,8 +57,8 @@ AnimalShower* BuildShowcaseStage(engine::Scene& scene, const ShowcaseSetup& setu
   shower->_animalManager = setup.animalManager;
   shower->_animalPlace = &place->transform();
 
-  Bind(scene, "ShowcaseButton", shower, &AnimalShower::Show);
-  Bind(scene, "ShowcaseBackButton", shower, &AnimalShower::Close);
+  BindButton(scene, "ShowcaseButton", shower, &AnimalShower::Show);
+  BindButton(scene, "ShowcaseBackButton", shower, &AnimalShower::Close);
   return shower;
 }
 
