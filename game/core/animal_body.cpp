@@ -21,15 +21,22 @@ void AnimalBody::SetAnchors(const Anchors& anchors) {
   _legBackRPlace = anchors.legBackRPlace;
 }
 
-void AnimalBody::Attach(const PartTemplate* part, engine::Transform* place, const engine::Color& color) {
+AnimalPart* AnimalBody::Attach(const PartTemplate* part, engine::Transform* place, const engine::Color& color) {
   if (!part || !place) {
     engine::LogWarning("catalogue", "a body is missing a part or an anchor; that piece is left off");
-    return;
+    return nullptr;
   }
   engine::GameObject* copy = gameObject()->scene().Instantiate(*part, place);
-  if (!copy) return;
+  if (!copy) return nullptr;
   copy->transform().SetLocalPosition(engine::Vector3(0.0f));
-  if (auto* animalPart = copy->GetComponent<AnimalPart>()) animalPart->SetColor(color);
+  auto* animalPart = copy->GetComponent<AnimalPart>();
+  if (animalPart) animalPart->SetColor(color);
+  return animalPart;
+}
+
+void AnimalBody::AddEyes(const AnimalPart* head) {
+  if (!head || head->Eyes.size() != 2) return;
+  _eyes.insert(_eyes.end(), head->Eyes.begin(), head->Eyes.end());
 }
 
 void AnimalBody::Initialize(const PartTemplate* headPrefab, const LegArray& forwardLegs,
@@ -44,17 +51,20 @@ void AnimalBody::Initialize(const PartTemplate* headPrefab, const LegArray& forw
   gameObject()->GetComponentsInChildren(decorations);
   for (auto* decoration : decorations) decoration->SetColor(color);
 
-  Attach(headPrefab, _headPlace.get(), color);
+  _eyes.clear();
+  AddEyes(Attach(headPrefab, _headPlace.get(), color));
   Attach(forwardLegs[0], _legForwardLPlace.get(), color);
   Attach(forwardLegs[1], _legForwardRPlace.get(), color);
 
   std::vector<AdditionalHead*> extraHeads;
   gameObject()->GetComponentsInChildren(extraHeads);
-  for (auto* marker : extraHeads) Attach(headPrefab, &marker->transform(), color);
+  for (auto* marker : extraHeads) AddEyes(Attach(headPrefab, &marker->transform(), color));
 
-  if (backLegs.size() < 2 || !_legBackLPlace || !_legBackRPlace) return;
-  Attach(backLegs[0], _legBackLPlace.get(), color);
-  Attach(backLegs[1], _legBackRPlace.get(), color);
+  if (backLegs.size() >= 2 && _legBackLPlace && _legBackRPlace) {
+    Attach(backLegs[0], _legBackLPlace.get(), color);
+    Attach(backLegs[1], _legBackRPlace.get(), color);
+  }
+  OnAssembled.Raise(*this);
 }
 
 void AnimalBody::Initialize(const AnimalData& animal) {

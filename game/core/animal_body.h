@@ -2,17 +2,19 @@
 // Sits on the root of every body template: the anchors that take the head and the legs, and the
 // stream of hearts shown while the animal courts. Initialize turns a freshly built body into a whole
 // creature.
+#include <vector>
+
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "engine/core/transform.h"
 #include "engine/fx/particle_effect.h"
 #include "engine/math/math.h"
 #include "game/core/animal_data.h"
 
-namespace engine {
-class Transform;
-}
-
 namespace game {
+
+class AnimalPart;
 
 class AnimalBody : public engine::Component {
  public:
@@ -36,6 +38,12 @@ class AnimalBody : public engine::Component {
   // The same from a record: its head, leg arrays and its material's colour.
   void Initialize(const AnimalData& animal);
 
+  // Raised at the end of Initialize, once every part is on: the place for what needs the whole
+  // creature (the farm's cosmetics set the eyes rolling from here).
+  engine::Event<AnimalBody&> OnAssembled;
+  // The eyes of every head attached by the last Initialize, two per head, the main head's first.
+  const std::vector<engine::Ref<engine::Transform>>& Eyes() const { return _eyes; }
+
   // Starts or stops the courting hearts.
   void SetActiveHeartStream(bool active);
 
@@ -47,7 +55,8 @@ class AnimalBody : public engine::Component {
   engine::ParticleEffect* HeartStreamFX() const { return _heartStreamFX.get(); }
 
  private:
-  void Attach(const PartTemplate* part, engine::Transform* place, const engine::Color& color);
+  AnimalPart* Attach(const PartTemplate* part, engine::Transform* place, const engine::Color& color);
+  void AddEyes(const AnimalPart* head);
 
   engine::Ref<engine::Transform> _headPlace;
   engine::Ref<engine::Transform> _legForwardLPlace;
@@ -55,6 +64,7 @@ class AnimalBody : public engine::Component {
   engine::Ref<engine::ParticleEffect> _heartStreamFX;
   engine::Ref<engine::Transform> _legBackLPlace;
   engine::Ref<engine::Transform> _legBackRPlace;
+  std::vector<engine::Ref<engine::Transform>> _eyes;
 };
 
 }  // namespace game

@@ -159,6 +159,40 @@ engine::GameObject* BuildNode(engine::Scene& scene, engine::Transform* parent, c
   return go;
 }
 
+// A head's eyes: each its own object at the eye's place, an eyeball with a dark pupil towards its
+// front and a little above the middle, so a roll about the eye's x shows as the pupil turning.
+// Optional; when given, exactly two: {at: [x, y, z], size: diameter}.
+std::vector<ModelNode> ParseEyes(const json& head) {
+  std::vector<ModelNode> eyes;
+  auto it = head.find("eyes");
+  if (it == head.end()) return eyes;
+  if (!it->is_array() || it->size() != 2) throw BadContent("\"eyes\" is not a list of two eyes");
+  static const engine::Color kWhite{0.98f, 0.98f, 0.97f};
+  static const engine::Color kPupil{0.1f, 0.08f, 0.09f};
+  for (const auto& e : *it) {
+    if (!e.is_object()) throw BadContent("an eye is not an object");
+    const json& size = Field(e, "size");
+    if (!size.is_number() || !(size.get<float>() > 0.0f) || size.get<float>() > 1.0f)
+      throw BadContent("an eye's \"size\" is not a number in (0, 1]");
+    const float d = size.get<float>();
+    ModelNode eye;
+    eye.name = eyes.empty() ? "EyeL" : "EyeR";
+    eye.position = Vec3(Field(e, "at"), "at");
+    eye.colors = {kWhite, kPupil};
+    engine::MeshPiece ball;
+    ball.primitive = engine::Primitive::Sphere;
+    ball.local = Placement(engine::Vector3(0.0f), engine::Vector3(0.0f), engine::Vector3(d));
+    ball.slot = 0;
+    engine::MeshPiece pupil;
+    pupil.primitive = engine::Primitive::Sphere;
+    pupil.local = Placement({0.0f, 0.1f * d, 0.3f * d}, engine::Vector3(0.0f), engine::Vector3(0.5f * d));
+    pupil.slot = 1;
+    eye.pieces = {ball, pupil};
+    eyes.push_back(std::move(eye));
+  }
+  return eyes;
+}
+
 engine::Transform* Anchor(engine::Scene& scene, engine::GameObject* root, const char* name,
                           const engine::Vector3& at) {
   engine::GameObject* anchor = scene.CreateObject(name, &root->transform());
@@ -243,11 +277,14 @@ void Catalogue::LoadHeads(const json& content) {
   for (const auto& [name, h] : Section(content, "heads").items()) {
     Guarded("head", name, [&, name = name] {
       auto model = std::make_shared<const ModelNode>(ParseNode(Field(h, "model"), "Head_" + name));
+      auto eyes = std::make_shared<const std::vector<ModelNode>>(ParseEyes(h));
       const std::string sprite = String(h, "sprite");
       auto part = std::make_unique<PartTemplate>(
-          "Head_" + name, sprite, [model, sprite](engine::Scene& scene, engine::Transform* parent) {
+          "Head_" + name, sprite, [model, eyes, sprite](engine::Scene& scene, engine::Transform* parent) {
             engine::GameObject* root = BuildNode(scene, parent, *model);
-            root->AddComponent<AnimalPart>()->PartSprite = sprite;
+            auto* head = root->AddComponent<AnimalPart>();
+            head->PartSprite = sprite;
+            for (const ModelNode& eye : *eyes) head->Eyes.emplace_back(&BuildNode(scene, &root->transform(), eye)->transform());
             return root;
           });
       _heads[name] = part.get();

@@ -41,6 +41,7 @@
 #include "game/ui/global_ui.h"
 #include "game/ui/hud_builder.h"
 #include "game/view/animal_shadow.h"
+#include "game/view/eyes_controller.h"
 
 namespace game {
 namespace {
@@ -192,12 +193,27 @@ void AddTutorialEggs(engine::Scene& scene, const FarmSetup& setup, Farm& farm) {
   }
 }
 
-// A soft shadow under every animal that stays on the grass however the animal hops.
+// Every head's eyes roll, each pair under a controller on its own head, from the moment the
+// animal is whole (its heads come after the body's template is built).
+void RollEyes(AnimalBody& body) {
+  const auto& eyes = body.Eyes();
+  for (std::size_t i = 0; i + 1 < eyes.size(); i += 2) {
+    engine::Transform* eye = eyes[i].get();
+    engine::Transform* head = eye ? eye->parent() : nullptr;
+    if (!head) continue;
+    auto* controller = head->gameObject()->AddComponent<EyesController>();
+    controller->_eyes = {eyes[i], eyes[i + 1]};
+  }
+}
+
+// A soft shadow under every animal that stays on the grass however the animal hops, and eyes
+// that roll.
 void InstallAnimalCosmetics(Catalogue& catalogue) {
   catalogue.SetBodyDecorator("cosmetics", [](engine::GameObject& root) {
     if (root.GetComponent<AnimalShadow>()) return;
-    const AnimalBody* body = root.GetComponent<AnimalBody>();
+    AnimalBody* body = root.GetComponent<AnimalBody>();
     if (!body || !body->HeadPlace()) return;
+    body->OnAssembled.Subscribe(&RollEyes);
     GameObject* disc = root.scene().CreateObject("Shadow", &root.transform());
     AddShadow(*disc, 0.55f, 0.35f);
     auto* shadow = root.AddComponent<AnimalShadow>();

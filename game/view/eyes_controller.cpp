@@ -1,7 +1,6 @@
 #include "game/view/eyes_controller.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "engine/time/time.h"
 #include "game/core/player_settings.h"
@@ -15,39 +14,80 @@ void EyesController::OnStart() {
 }
 
 void EyesController::RotateEye(engine::Transform& eye) {
-  const int a = CosmeticRandom().Next(-180, 180);
-  engine::Ref<engine::Transform> ref = &eye;
-  engine::Ref<EyesController> self(this);
-  StartRoutine(Rotating(ref, {static_cast<float>(a), 0.0f, 0.0f}, [self, ref] {
-    if (self && ref) self->RotateEye(*ref.get());
-  }));
+  Roll* roll = nullptr;
+  for (Roll& r : rolls_)
+    if (r.eye.get() == &eye || (!roll && r.phase == Roll::Phase::Off)) roll = &r;
+  if (!roll) return;
+  roll->eye = &eye;
+  roll->phase = Roll::Phase::Draw;
+  roll->steppedFrame = engine::Time().frame;
+  Step(*roll);
 }
 
-engine::Routine EyesController::Rotating(engine::Ref<engine::Transform> eye, engine::Vector3 rotation,
-                                         engine::Action callback) {
-  while (PlayerSettings::ReducedMotion()) co_await engine::NextFrame{};
-  if (!eye) co_return;
-  // Engine angles lie in [0, 360): progress starts in (-360, 0].
-  engine::Vector3 progress = eye->localEulerAngles() - engine::Vector3(360.0f);
-  const engine::Quaternion goal = engine::math::Euler(rotation);
-  bool waited = false;
-  for (;;) {
-    if (PlayerSettings::ReducedMotion()) {
-      co_await engine::NextFrame{};
-      continue;
-    }
-    const float dt = engine::Time().delta;
-    if (engine::math::Distance(progress, rotation) <= dt * 10.0f) break;
-    const float k = std::clamp(dt * 10.0f, 0.0f, 1.0f);
-    progress = engine::math::Lerp(progress, rotation, k);
-    if (!eye) co_return;
-    eye->SetLocalRotation(engine::math::Nlerp(eye->localRotation(), goal, k));
-    co_await engine::NextFrame{};
-    waited = true;
+void EyesController::OnFrame() {
+  const std::int64_t frame = engine::Time().frame;
+  for (Roll& roll : rolls_) {
+    // A roll started this frame has had its step.
+    if (roll.phase == Roll::Phase::Off || roll.steppedFrame == frame) continue;
+    roll.steppedFrame = frame;
+    Step(roll);
   }
-  // Over at once (a long frame): the next roll begins next frame, so rolls cannot nest without end.
-  if (!waited) co_await engine::NextFrame{};
-  if (callback) callback();
+}
+
+void EyesController::Step(Roll& r) {
+  using Phase = Roll::Phase;
+  for (;;) {
+    switch (r.phase) {
+      case Phase::Off:
+        return;
+      case Phase::Draw:
+        r.rotation = {static_cast<float>(CosmeticRandom().Next(-180, 180)), 0.0f, 0.0f};
+        r.phase = Phase::Hold;
+        [[fallthrough]];
+      case Phase::Hold: {
+        if (PlayerSettings::ReducedMotion()) return;
+        const engine::Transform* eye = r.eye.get();
+        if (!eye) {
+          r.phase = Phase::Off;
+          return;
+        }
+        // Engine angles lie in [0, 360): progress starts in (-360, 0].
+        r.progress = eye->localEulerAngles() - engine::Vector3(360.0f);
+        r.goal = engine::math::Euler(r.rotation);
+        r.waited = false;
+        r.phase = Phase::Turn;
+        [[fallthrough]];
+      }
+      case Phase::Turn: {
+        if (PlayerSettings::ReducedMotion()) return;
+        const float dt = engine::Time().delta;
+        if (engine::math::Distance(r.progress, r.rotation) <= dt * 10.0f) {
+          r.phase = Phase::Settle;
+          // Over at once (a long frame): the next roll begins next frame, so rolls cannot chain
+          // without end.
+          if (!r.waited) return;
+          break;
+        }
+        const float k = std::clamp(dt * 10.0f, 0.0f, 1.0f);
+        r.progress = engine::math::Lerp(r.progress, r.rotation, k);
+        engine::Transform* eye = r.eye.get();
+        if (!eye) {
+          r.phase = Phase::Off;
+          return;
+        }
+        eye->SetLocalRotation(engine::math::Nlerp(eye->localRotation(), r.goal, k));
+        r.waited = true;
+        return;
+      }
+      case Phase::Settle:
+        if (!r.eye) {
+          r.phase = Phase::Off;
+          return;
+        }
+        r.phase = Phase::Draw;
+        break;
+    }
+  }
 }
 
 }  // namespace game

@@ -71,6 +71,7 @@ TEST_F(ShippedCatalogue, EverySpeciesAssemblesIntoAColouredCreature) {
       else EXPECT_EQ(r->materials[1].color, a->AnimalMaterial->MainColor);
     }
     threeHeaded += heads == 3;
+    EXPECT_EQ(body->Eyes().size(), 2u * static_cast<std::size_t>(heads)) << "two eyes on every head";
     std::vector<AdditionalAnimalPart*> decorations;
     root->GetComponentsInChildren(decorations);
     decorated += !decorations.empty();
@@ -118,7 +119,9 @@ json TinyContent() {
     "heads": {"h": {"sprite": "head_h", "model": {"colors": [[1,1,1],[1,1,1]], "pieces": [{"shape": "Sphere", "slot": 1}]}},
               "noSprite": {"model": {}},
               "badSlot": {"sprite": "x", "model": {"colors": [[1,1,1]], "pieces": [{"shape": "Box", "slot": 1}]}},
-              "badShape": {"sprite": "x", "model": {"colors": [[1,1,1]], "pieces": [{"shape": "Teapot"}]}}},
+              "badShape": {"sprite": "x", "model": {"colors": [[1,1,1]], "pieces": [{"shape": "Teapot"}]}},
+              "oneEye": {"sprite": "x", "model": {}, "eyes": [{"at": [0, 0, 0.2], "size": 0.05}]},
+              "flatEye": {"sprite": "x", "model": {}, "eyes": [{"at": [0, 0, 0.2], "size": 0}, {"at": [0, 0, 0.2], "size": 0.05}]}},
     "legs": {"l": {"sprite": "legs_l", "model": {"colors": [[1,1,1]], "pieces": [{"shape": "Box", "at": [0, -0.1, 0]}]}}},
     "bodies": {"b": {"sprite": "body_b", "model": {"colors": [[1,1,1],[1,1,1]], "pieces": [{"shape": "Box", "slot": 1}]},
                      "anchors": {"head": [0, 0.7, 0.3], "forward": [0.1, 0.3, 0.2]}},
@@ -144,12 +147,13 @@ TEST(CatalogueContent, BadEntriesAreLoggedAndSkipped) {
   ASSERT_NE(ok.BackLegsPrefabs, nullptr);
   EXPECT_TRUE(ok.BackLegsPrefabs->empty());
   EXPECT_EQ(ok.HeadPrefab->PartSprite, "head_h");
-  for (const char* name : {"noSprite", "badSlot", "badShape"}) EXPECT_EQ(catalogue->Head(name), nullptr) << name;
+  for (const char* name : {"noSprite", "badSlot", "badShape", "oneEye", "flatEye"})
+    EXPECT_EQ(catalogue->Head(name), nullptr) << name;
   EXPECT_EQ(catalogue->Body("noAnchors"), nullptr);
-  // Each skipped entry (a material, three heads, a body, five species) leaves one line.
+  // Each skipped entry (a material, five heads, a body, five species) leaves one line.
   int contentLines = 0;
   for (const auto& line : log.Lines()) contentLines += line.rfind("content: ", 0) == 0;
-  EXPECT_EQ(contentLines, 10);
+  EXPECT_EQ(contentLines, 12);
 }
 
 // Entries whose values have the wrong kind or no place in the game: each is skipped with a log line

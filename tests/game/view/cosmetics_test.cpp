@@ -11,6 +11,7 @@
 #include "game/view/cpu_billboard.h"
 #include "game/view/eyes_controller.h"
 #include "game/view/spawn_animation.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/scene_fixture.h"
 
 namespace {
@@ -107,6 +108,28 @@ TEST_F(CosmeticsTest, EyeRollsEvenOnAHugeFrameStartOneRollPerFrame) {
   Frames(10, 1.0f / 60.0f);
   EXPECT_EQ(held, left->transform().localRotation());
   game::PlayerSettings::SetReducedMotion(false);
+}
+
+// Ten seconds at 60 frames a second is a dozen rolls per eye: one after another they start
+// nothing new, so a farm of rolling eyes costs no allocation per frame.
+TEST_F(CosmeticsTest, RollAfterRollAllocatesNothing) {
+  game::PlayerSettings::SetReducedMotion(false);
+  engine::GameObject* animal = scene().CreateObject("Animal");
+  engine::GameObject* left = scene().CreateObject("EyeL", &animal->transform());
+  engine::GameObject* right = scene().CreateObject("EyeR", &animal->transform());
+  auto* eyes = animal->AddComponent<game::EyesController>();
+  eyes->_eyes = {&left->transform(), &right->transform()};
+  Frames(2);
+  int turns = 0;
+  engine::Quaternion last = left->transform().localRotation();
+  const auto before = testing_support::AllocationCount();
+  for (int i = 0; i < 600; ++i) {
+    Frames(1);
+    turns += last == left->transform().localRotation() ? 0 : 1;
+    last = left->transform().localRotation();
+  }
+  EXPECT_EQ(testing_support::AllocationCount() - before, 0u);
+  EXPECT_GT(turns, 500) << "the eye keeps rolling";
 }
 
 TEST_F(CosmeticsTest, SpawnGrowsInAndEndsAtFullSizeThenLeaves) {
