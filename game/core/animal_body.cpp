@@ -14,6 +14,7 @@
 namespace game {
 
 void AnimalBody::SetAnchors(const Anchors& anchors) {
+  _model = anchors.model;
   _headPlace = anchors.headPlace;
   _legForwardLPlace = anchors.legForwardLPlace;
   _legForwardRPlace = anchors.legForwardRPlace;

@@ -19,6 +19,7 @@ class AnimalPart;
 class AnimalBody : public engine::Component {
  public:
   struct Anchors {
+    engine::Transform* model = nullptr;  // the seen creature under the root; anchors hang below it
     engine::Transform* headPlace = nullptr;
     engine::Transform* legForwardLPlace = nullptr;
     engine::Transform* legForwardRPlace = nullptr;
@@ -47,6 +48,8 @@ class AnimalBody : public engine::Component {
   // Starts or stops the courting hearts.
   void SetActiveHeartStream(bool active);
 
+  // The child that carries everything seen of the creature; the root itself when a builder gave none.
+  engine::Transform* Model() const { return _model ? _model.get() : &transform(); }
   engine::Transform* HeadPlace() const { return _headPlace.get(); }
   engine::Transform* LegForwardLPlace() const { return _legForwardLPlace.get(); }
   engine::Transform* LegForwardRPlace() const { return _legForwardRPlace.get(); }
@@ -58,6 +61,7 @@ class AnimalBody : public engine::Component {
   AnimalPart* Attach(const PartTemplate* part, engine::Transform* place, const engine::Color& color);
   void AddEyes(const AnimalPart* head);
 
+  engine::Ref<engine::Transform> _model;
   engine::Ref<engine::Transform> _headPlace;
   engine::Ref<engine::Transform> _legForwardLPlace;
   engine::Ref<engine::Transform> _legForwardRPlace;

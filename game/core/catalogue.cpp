@@ -345,24 +345,29 @@ void Catalogue::LoadBodies(const json& content) {
       auto part = std::make_unique<PartTemplate>(
           "Body_" + name, sprite, [this, shared, sprite](engine::Scene& scene, engine::Transform* parent) {
             const BodyLayout& l = *shared;
-            engine::GameObject* root = BuildNode(scene, parent, *l.model);
+            // The root is what moves, collides and is scaled as a whole; everything seen hangs
+            // under its one child "Model", so a look-only effect can scale the creature alone.
+            engine::GameObject* root = scene.CreateObject(l.model->name, parent);
             root->AddComponent<AnimalPart>()->PartSprite = sprite;
+            engine::GameObject* model = BuildNode(scene, &root->transform(), *l.model);
+            model->SetName("Model");
             AnimalBody::Anchors a;
-            a.headPlace = Anchor(scene, root, "HeadPlace", l.head);
-            a.legForwardLPlace = Anchor(scene, root, "LegForwardL", l.forward);
+            a.model = &model->transform();
+            a.headPlace = Anchor(scene, model, "HeadPlace", l.head);
+            a.legForwardLPlace = Anchor(scene, model, "LegForwardL", l.forward);
             a.legForwardRPlace =
-                Anchor(scene, root, "LegForwardR", {-l.forward.x, l.forward.y, l.forward.z});
+                Anchor(scene, model, "LegForwardR", {-l.forward.x, l.forward.y, l.forward.z});
             if (l.back) {
-              a.legBackLPlace = Anchor(scene, root, "LegBackL", *l.back);
-              a.legBackRPlace = Anchor(scene, root, "LegBackR", {-l.back->x, l.back->y, l.back->z});
+              a.legBackLPlace = Anchor(scene, model, "LegBackL", *l.back);
+              a.legBackRPlace = Anchor(scene, model, "LegBackR", {-l.back->x, l.back->y, l.back->z});
             }
             for (std::size_t i = 0; i < l.extraHeads.size(); ++i) {
               engine::Transform* marker =
-                  Anchor(scene, root, ("ExtraHead" + std::to_string(i + 1)).c_str(), l.extraHeads[i]);
+                  Anchor(scene, model, ("ExtraHead" + std::to_string(i + 1)).c_str(), l.extraHeads[i]);
               marker->gameObject()->AddComponent<AdditionalHead>();
             }
             for (const auto& d : l.decorations)
-              BuildNode(scene, &root->transform(), d)->AddComponent<AdditionalAnimalPart>()->PartSprite = sprite;
+              BuildNode(scene, &model->transform(), d)->AddComponent<AdditionalAnimalPart>()->PartSprite = sprite;
 
             engine::GameObject* hearts = scene.CreateObject("HeartStream", &root->transform());
             hearts->transform().SetLocalPosition(l.heartsAt);

@@ -27,6 +27,7 @@
 #include "game/services/ray_utils.h"
 #include "game/ui/fader.h"
 #include "game/ui/global_ui.h"
+#include "game/view/spawn_animation.h"
 
 namespace game {
 
@@ -253,6 +254,8 @@ void EggManager::Kick() {
 
   if (engine::GameObject* model = CreateAnimal(egg->Animal().get())) {
     Place(model, _animalBabyPlace.get(), kBabyYaw);
+    // The stage grows the baby as a whole; its model pops in on top of that.
+    if (auto* body = model->GetComponent<AnimalBody>()) GrowIn(*body->Model());
     model->transform().SetLocalScale(engine::Vector3(kBabyStartScale));
     if (MovementSystem* movement = MovementSystem::instance)
       movement->ScaleTo(model->transform(), engine::Vector3(1.0f), kBabyGrowSpeed, [] {});

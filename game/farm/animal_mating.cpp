@@ -14,6 +14,7 @@
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "game/core/animal_body.h"
 #include "game/core/animal_storage.h"
 #include "game/services/hearts_pool.h"
 #include "game/services/parallel_action_system.h"
@@ -205,11 +206,12 @@ bool NameHas(const std::string& name, const char* part) {
 }
 
 // The moving pieces of a body, found on first use (heads and legs are attached after the template
-// is built) and refreshed when the hierarchy grows.
+// is built) and refreshed when the hierarchy grows. They hang under the body's model, whose own
+// scale is left to look-only effects (a new animal growing in).
 struct PoseRig {
-  engine::Ref<engine::Transform> root;
+  engine::Ref<engine::Transform> root;  // the body's model (the root itself for a bare body)
   std::vector<engine::Ref<engine::Transform>> legs;
-  std::vector<engine::Ref<engine::Transform>> model;  // the root's visible children
+  std::vector<engine::Ref<engine::Transform>> model;  // the model's visible children
   std::vector<engine::Vector3> modelBase;
   int seenChildren = -1;
 
@@ -271,7 +273,8 @@ void AddFarmBehaviour(engine::GameObject* root, const FarmBehaviourTuning& tunin
   box->castShadow = false;  // a query volume, never drawn: it has no pieces
 
   auto rig = std::make_shared<PoseRig>();
-  rig->root = &root->transform();
+  const AnimalBody* animalBody = root->GetComponent<AnimalBody>();
+  rig->root = animalBody ? animalBody->Model() : &root->transform();
   auto* animator = root->AddComponent<engine::Animator>();
   animator->AddState("Idle", [rig](float t) { rig->Pose(0.0f, 0.02f * std::sin(t * 2.4f), 0.0f, 0.0f); });
   animator->AddState("Walk", [rig](float t) {

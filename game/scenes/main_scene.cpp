@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "engine/core/camera.h"
@@ -28,6 +29,8 @@
 #include "game/core/game_properties.h"
 #include "game/core/unlock_fps.h"
 #include "game/economy/currency_system.h"
+#include "game/farm/animal_manager.h"
+#include "game/farm/animal_mating.h"
 #include "game/farm/farm_restrictions.h"
 #include "game/farm/nest_object.h"
 #include "game/scenes/farm_builder.h"
@@ -37,13 +40,16 @@
 #include "game/scenes/sale_builder.h"
 #include "game/scenes/showcase_stage.h"
 #include "game/scenes/scenery_builder.h"
+#include "game/ui/fader.h"
 #include "game/ui/global_ui.h"
+#include "game/ui/new_animal_panel.h"
 #include "game/ui/hud_builder.h"
 #include "game/services/device_input.h"
 #include "game/services/input_system.h"
 #include "game/view/camera_config.h"
 #include "game/view/camera_controller.h"
 #include "game/view/camera_target.h"
+#include "game/view/spawn_animation.h"
 
 namespace game {
 namespace {
@@ -129,6 +135,25 @@ void AddLight(MainSceneBuild& b) {
   light->groundColor = Color(0.45f, 0.42f, 0.33f);
 }
 
+// A hatched animal joins the farm while the hatching stage shows: it grows in once the farm camera
+// is back, the screen has cleared and no new species' announcement covers it. Animals restored from
+// the save are just there.
+void AddArrivals(MainSceneBuild& b) {
+  if (!b.farm.manager) return;
+  auto* arrivals = b.scene.CreateObject("Arrivals")->AddComponent<SpawnOnShow>();
+  arrivals->camera = b.camera;
+  if (GlobalUI* ui = b.farm.hud) {
+    if (ui->Fader()) arrivals->covers.emplace_back(ui->Fader()->gameObject());
+    if (ui->NewAnimalPanel()) arrivals->covers.emplace_back(ui->NewAnimalPanel()->gameObject());
+  }
+  engine::Ref<SpawnOnShow> ref = arrivals;
+  b.farm.manager->OnAnimalCreated.Subscribe([ref](AnimalMating* animal, std::span<const int>) {
+    SpawnOnShow* waiting = ref.get();
+    if (!waiting || !animal) return;
+    if (const auto* body = animal->gameObject()->GetComponent<AnimalBody>()) waiting->Add(*body->Model());
+  });
+}
+
 void AddBook(MainSceneBuild& b) {
   if (!b.farm.storage || !b.farm.manager) return;
   b.book = BuildBook(b.scene, {b.farm.storage, b.farm.manager, b.farm.hud});
@@ -149,6 +174,7 @@ void BuildMainScene(engine::Scene& scene) {
   BuildHatchingStage(scene, {build.camera, build.farm.currency, build.farm.hud});
   AddScenery(scene, build.farm);
   const Sale sale = AddSale(scene, build.farm);
+  AddArrivals(build);
   AddInput(build);
   AddBook(build);
   BuildShowcaseStage(scene, {build.camera, sale.handler, build.book.manager, build.farm.storage, build.farm.manager});

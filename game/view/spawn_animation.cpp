@@ -2,8 +2,10 @@
 
 #include <limits>
 
+#include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/time/time.h"
+#include "game/core/player_settings.h"
 
 namespace game {
 
@@ -35,6 +37,30 @@ void SpawnAnimation::OnFrame() {
     transform().SetLocalScale(engine::Vector3(1.0f));
     engine::Destroy(this);
   }
+}
+
+void GrowIn(engine::Transform& object) {
+  if (PlayerSettings::ReducedMotion()) {
+    object.SetLocalScale(engine::Vector3(1.0f));
+    return;
+  }
+  if (!object.gameObject()->GetComponent<SpawnAnimation>()) object.gameObject()->AddComponent<SpawnAnimation>();
+}
+
+void SpawnOnShow::Add(engine::Transform& object) {
+  object.SetLocalScale(engine::Vector3(0.0f));
+  waiting_.emplace_back(&object);
+}
+
+void SpawnOnShow::OnFrame() {
+  if (waiting_.empty()) return;
+  const engine::Camera* cam = camera.get();
+  if (!cam || !cam->gameObject()->activeInHierarchy()) return;
+  for (const auto& cover : covers)
+    if (const engine::GameObject* c = cover.get(); c && c->activeInHierarchy()) return;
+  for (const auto& ref : waiting_)
+    if (engine::Transform* object = ref.get()) GrowIn(*object);
+  waiting_.clear();
 }
 
 }  // namespace game

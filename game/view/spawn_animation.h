@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/camera.h"
 #include "engine/core/component.h"
+#include "engine/core/game_object.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 
@@ -31,5 +33,26 @@ class SpawnAnimation : public engine::Component {
   void OnStart() override;
   void OnFrame() override;
 };
+
+// Grows new objects in (a SpawnAnimation on each) once `camera` is on and none of `covers` shows
+// (the screen's fader, a panel over the middle of the screen): an animal that joins the farm while
+// the hatching stage shows pops in when the player is back to see it, and waits at scale zero until
+// then. With reduced motion they appear at full size instead.
+class SpawnOnShow : public engine::Component {
+ public:
+  engine::Ref<engine::Camera> camera;
+  std::vector<engine::Ref<engine::GameObject>> covers;
+
+  void Add(engine::Transform& object);
+  bool Waiting() const { return !waiting_.empty(); }
+
+  void OnFrame() override;
+
+ private:
+  std::vector<engine::Ref<engine::Transform>> waiting_;
+};
+
+// Grows `object` in now, or with reduced motion leaves it at full size.
+void GrowIn(engine::Transform& object);
 
 }  // namespace game

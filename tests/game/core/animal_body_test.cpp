@@ -75,7 +75,7 @@ TEST_F(AnimalBodyTest, AttachesEveryPartAtItsAnchorAndColoursIt) {
 
   EXPECT_EQ(Slot1(root), mint);
   EXPECT_EQ(Slot1(head->gameObject()), mint);
-  EXPECT_EQ(Slot1(root->transform().Find("Mane")->gameObject()), mint);
+  EXPECT_EQ(Slot1(body->Model()->Find("Mane")->gameObject()), mint);
   EXPECT_EQ(Slot1(body->LegForwardLPlace()->GetChild(0)->gameObject()), mint);
   // The plain back legs have one slot, which keeps its template colour.
   auto* backLeg = body->LegBackLPlace()->GetChild(0)->gameObject()->GetComponent<engine::MeshRenderer>();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -16,7 +17,10 @@
 #include "game/core/player_settings.h"
 #include "game/scenes/farm_state.h"
 #include "game/scenes/scene_list.h"
+#include "game/farm/animal_manager.h"
+#include "game/farm/animal_mating.h"
 #include "game/view/eyes_controller.h"
+#include "game/view/spawn_animation.h"
 
 namespace {
 
@@ -74,6 +78,50 @@ TEST_F(CosmeticsSceneTest, EveryAssembledAnimalRollsTheTwoEyesOfItsHead) {
     Frames(3);
     for (int i = 0; i < 2; ++i) EXPECT_NE(controller->_eyes[i]->localRotation(), was[i]) << "eye " << i << " rolls";
   }
+}
+
+// The tutorial's first hatch: the new animal joins the farm while the stage shows, waits unseen at
+// scale zero and pops in on its model once the farm is back and the new species' announcement is
+// closed, ending at full size with the pop gone;
+// the farm's own grow of the whole animal (its root) is not touched. A restart restores the animal
+// without a pop.
+TEST_F(CosmeticsSceneTest, AHatchedAnimalPopsInOnItsModelOnceTheFarmShowsAndARestoredOneDoesNot) {
+  engine::Scene& scene = Load();
+  auto* manager = scene.FindComponent<game::AnimalManager>();
+  ASSERT_NE(manager, nullptr);
+  const auto modelOf = [](game::AnimalMating* animal) {
+    return animal->gameObject()->GetComponent<game::AnimalBody>()->Model();
+  };
+  engine::Transform* model = nullptr;
+  manager->OnAnimalCreated.Subscribe([&](game::AnimalMating* animal, std::span<const int>) {
+    if (!model) model = modelOf(animal);
+  });
+  ASSERT_TRUE(game::HatchFirstRipeEgg(game::PlayerHands::Direct()));
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->gameObject()->GetComponent<game::AnimalMating>(), nullptr) << "the pop is on the model, not the root";
+  const auto* arrivals = scene.FindComponent<game::SpawnOnShow>();
+  ASSERT_NE(arrivals, nullptr);
+  // Back on the farm, under the new species' announcement: still waiting.
+  Frames(5);
+  EXPECT_TRUE(arrivals->Waiting());
+  EXPECT_EQ(model->localScale(), engine::Vector3(0.0f));
+  ASSERT_TRUE(game::TapWidget("CloseNewAnimalPanel", game::PlayerHands::Direct()));
+  auto* spawn = model->gameObject()->GetComponent<game::SpawnAnimation>();
+  ASSERT_NE(spawn, nullptr) << "popping once the farm shows";
+  EXPECT_LT(model->localScale().x, 0.5f);
+  Frames(60);
+  EXPECT_EQ(model->localScale(), engine::Vector3(1.0f));
+  EXPECT_EQ(model->gameObject()->GetComponent<game::SpawnAnimation>(), nullptr);
+
+  ASSERT_TRUE(game::HatchFirstRipeEgg(game::PlayerHands::Direct()));  // the tutorial is saved now
+  Frames(240);
+  EXPECT_NEAR(model->parent()->localScale().x, 1.0f, 1e-4f) << "the farm's own grow of the root ends too";
+  EXPECT_EQ(model->localScale(), engine::Vector3(1.0f));
+  Load();
+  engine::Scene& again = *engine::SceneManager::Active();
+  EXPECT_TRUE(again.FindComponents<game::SpawnAnimation>().empty());
+  EXPECT_FALSE(again.FindComponent<game::SpawnOnShow>()->Waiting());
+  for (auto* body : again.FindComponents<game::AnimalBody>()) EXPECT_EQ(body->Model()->localScale(), engine::Vector3(1.0f));
 }
 
 }  // namespace
