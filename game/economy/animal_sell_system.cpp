@@ -84,6 +84,7 @@ void AnimalSellSystem::AnimalPutDown(AnimalBody* animalBody, SellFarmRayPlane* r
   buyer->TakeAnimal(animalBody);
   Haptics::Rumble(Haptics::kSaleStrength, Haptics::kSaleMs);
   AnalyticLevelEvent::AnimalSold(currency ? currency->Money() : 0);
+  OnSold.Raise();
 }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 
@@ -47,6 +48,8 @@ class AnimalSellSystem : public engine::Component {
 
   // The sale; subscribed to the handler's OnAnimalPutDown before the first frame.
   void AnimalPutDown(AnimalBody* animalBody, SellFarmRayPlane* rayPlane);
+  // Raised after each sale, once the buyer has the animal and the money is paid.
+  engine::Event<> OnSold;
 
   void OnStart() override;
 

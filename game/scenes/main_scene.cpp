@@ -28,7 +28,13 @@
 #include "game/core/game_config.h"
 #include "game/core/game_properties.h"
 #include "game/core/unlock_fps.h"
+#include "game/economy/animal_sell_system.h"
 #include "game/economy/currency_system.h"
+#include "game/economy/environment_manager.h"
+#include "game/economy/environment_multiplier.h"
+#include "game/economy/nest_manager.h"
+#include "game/economy/nest_multiplier.h"
+#include "game/economy/upgrade_manager.h"
 #include "game/farm/animal_manager.h"
 #include "game/farm/animal_mating.h"
 #include "game/farm/farm_restrictions.h"
@@ -48,6 +54,7 @@
 #include "game/services/input_system.h"
 #include "game/view/camera_config.h"
 #include "game/view/camera_controller.h"
+#include "game/view/camera_shows.h"
 #include "game/view/camera_target.h"
 #include "game/view/spawn_animation.h"
 
@@ -154,6 +161,39 @@ void AddArrivals(MainSceneBuild& b) {
   });
 }
 
+// What the camera flies to: the nest an upgrade just opened, the new scenery of a stage bought,
+// each once the upgrade window is closed; and a sale gives the view a little shake.
+void AddCameraMoments(MainSceneBuild& b, const SceneryLandmarks& scenery, const Sale& sale) {
+  if (!b.rig) return;
+  engine::Ref<CameraController> rig = b.rig;
+  if (sale.sellSystem)
+    sale.sellSystem->OnSold.Subscribe([rig] {
+      if (CameraController* r = rig.get()) r->Shake();
+    });
+  if (!b.farm.upgrades || !b.farm.multipliers) return;
+  auto* shows = b.scene.CreateObject("CameraShows")->AddComponent<CameraShows>();
+  shows->rig = b.rig;
+  if (GameObject* window = b.scene.FindObject("UpgradeWindow")) shows->covers.emplace_back(window);
+  if (b.farm.hud && b.farm.hud->Fader()) shows->covers.emplace_back(b.farm.hud->Fader()->gameObject());
+  engine::Ref<CameraShows> showsRef = shows;
+  engine::Ref<NestManager> nests = b.farm.multipliers->GetComponent<NestManager>();
+  engine::Ref<EnvironmentManager> env = b.farm.multipliers->GetComponent<EnvironmentManager>();
+  b.farm.upgrades->OnUpgradePurchased.Subscribe([showsRef, nests, env, scenery](StatMultiplier* bought) {
+    CameraShows* to = showsRef.get();
+    if (!to || !bought) return;
+    if (dynamic_cast<NestMultiplier*>(bought)) {
+      const NestManager* manager = nests.get();
+      const int opened = manager ? manager->NestsFor(bought->Multiplier()) - 1 : -1;
+      if (opened >= 0 && opened < static_cast<int>(manager->_nests.size()))
+        if (engine::Transform* nest = manager->_nests[static_cast<std::size_t>(opened)].get()) to->Show(*nest);
+    } else if (dynamic_cast<EnvironmentMultiplier*>(bought)) {
+      const EnvironmentManager* manager = env.get();
+      const int stage = manager ? manager->PackFor(bought->Multiplier()) : 0;
+      if (stage > 0 && stage < kSceneryStages) to->Show(scenery[static_cast<std::size_t>(stage)]);
+    }
+  });
+}
+
 void AddBook(MainSceneBuild& b) {
   if (!b.farm.storage || !b.farm.manager) return;
   b.book = BuildBook(b.scene, {b.farm.storage, b.farm.manager, b.farm.hud});
@@ -172,9 +212,10 @@ void BuildMainScene(engine::Scene& scene) {
   AddLight(build);
   build.farm = BuildFarm(scene);
   BuildHatchingStage(scene, {build.camera, build.farm.currency, build.farm.hud});
-  AddScenery(scene, build.farm);
+  const SceneryLandmarks scenery = AddScenery(scene, build.farm);
   const Sale sale = AddSale(scene, build.farm);
   AddArrivals(build);
+  AddCameraMoments(build, scenery, sale);
   AddInput(build);
   AddBook(build);
   BuildShowcaseStage(scene, {build.camera, sale.handler, build.book.manager, build.farm.storage, build.farm.manager});

@@ -97,7 +97,7 @@ GameObject* PicketFence(engine::Scene& scene) {
 
 }  // namespace
 
-void AddScenery(engine::Scene& scene, const Farm& farm) {
+SceneryLandmarks AddScenery(engine::Scene& scene, const Farm& farm) {
   EnvPack ring, blooming, grown;
 
   // Stage 0, a new farm: round trees outside the fence frame it.
@@ -125,7 +125,8 @@ void AddScenery(engine::Scene& scene, const Farm& farm) {
   }
 
   // Stage 2: the pines have grown, a pond by the near corner, pickets along the sides.
-  grown.ObjectsToOn.emplace_back(Pond(scene, {-3.5f, 0, -6.6f}));
+  const Vector3 pondAt{-3.5f, 0, -6.6f};
+  grown.ObjectsToOn.emplace_back(Pond(scene, pondAt));
   grown.ObjectsToOn.emplace_back(PicketFence(scene));
   i = 0;
   for (const Vector3& p : pines) grown.ObjectsToOn.emplace_back(Pine(scene, "Pine " + std::to_string(i++), p, 1.5f));
@@ -140,9 +141,11 @@ void AddScenery(engine::Scene& scene, const Farm& farm) {
       for (const auto& r : ring.ObjectsToOn) shared = shared || r.get() == ref.get();
       if (!shared) ref->SetActive(false);
     }
-  if (!farm.multipliers) return;
+  const SceneryLandmarks landmarks{Vector3(0.0f), Vector3(-x, 0.0f, 0.0f), pondAt};
+  if (!farm.multipliers) return landmarks;
   auto* manager = farm.multipliers->AddComponent<EnvironmentManager>();
   manager->_packs = {ring, blooming, grown};
+  return landmarks;
 }
 
 }  // namespace game

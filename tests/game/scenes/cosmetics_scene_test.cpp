@@ -2,6 +2,7 @@
 // alone (their own rules are in tests/game/view/).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <vector>
@@ -19,6 +20,10 @@
 #include "game/scenes/scene_list.h"
 #include "game/farm/animal_manager.h"
 #include "game/farm/animal_mating.h"
+#include "engine/ui/rect_transform.h"
+#include "game/economy/currency_system.h"
+#include "game/view/camera_controller.h"
+#include "game/view/camera_shows.h"
 #include "game/view/eyes_controller.h"
 #include "game/view/spawn_animation.h"
 
@@ -45,6 +50,21 @@ class CosmeticsSceneTest : public ::testing::Test {
   }
   static void Frames(int n) {
     for (int i = 0; i < n; ++i) engine::SceneManager::Frame(1.0f / 60.0f);
+  }
+
+  // Press on the centre of a named control in one frame, release in the next.
+  static void Tap(const char* name) {
+    engine::GameObject* object = engine::SceneManager::Active()->FindObject(name);
+    ASSERT_NE(object, nullptr) << name;
+    ASSERT_TRUE(object->activeInHierarchy()) << name;
+    const engine::Vector2 at = object->GetComponent<engine::RectTransform>()->rect().center();
+    engine::Input::FeedPointerDown(at);
+    Frames(1);
+    engine::Input::FeedPointerUp(at);
+    Frames(1);
+  }
+  static float GroundDistance(const engine::Vector3& a, const engine::Vector3& b) {
+    return engine::math::Distance(engine::Vector3(a.x, 0.0f, a.z), engine::Vector3(b.x, 0.0f, b.z));
   }
 
   std::unique_ptr<engine::Store> store_ = engine::Store::OpenInMemory();
@@ -122,6 +142,37 @@ TEST_F(CosmeticsSceneTest, AHatchedAnimalPopsInOnItsModelOnceTheFarmShowsAndARes
   EXPECT_TRUE(again.FindComponents<game::SpawnAnimation>().empty());
   EXPECT_FALSE(again.FindComponent<game::SpawnOnShow>()->Waiting());
   for (auto* body : again.FindComponents<game::AnimalBody>()) EXPECT_EQ(body->Model()->localScale(), engine::Vector3(1.0f));
+}
+
+// Buying a nest: once the upgrade window is closed the camera flies to the nest just opened,
+// holds there, then follows its usual target back to the rest view.
+TEST_F(CosmeticsSceneTest, ANestBoughtIsFlownToAndTheCameraComesBack) {
+  engine::Scene& scene = Load();
+  auto* rig = scene.FindComponent<game::CameraController>();
+  ASSERT_NE(rig, nullptr);
+  engine::Transform* follow = rig->FollowingTarget.get();
+  ASSERT_NE(follow, nullptr);
+  const engine::Vector3 rest = rig->transform().position();
+  scene.FindComponent<game::CurrencySystem>()->AddMoney(400.0f);
+  Tap("UpgradeButton");
+  Tap("BuyNestMultiplier");
+  Frames(30);
+  EXPECT_EQ(rig->FollowingTarget.get(), follow) << "no flight behind the window";
+  Tap("CloseUpgradeWindow");
+  const engine::Vector3 nest = scene.FindObject("Nest 3")->transform().position();
+  float closest = 1e9f;
+  int still = 0;
+  for (int i = 0; i < 150; ++i) {
+    Frames(1);
+    closest = std::min(closest, GroundDistance(rig->transform().position(), nest));
+    still += rig->FollowingTarget ? 0 : 1;
+  }
+  EXPECT_LT(closest, 1e-3f) << "the rig reached the nest";
+  EXPECT_GE(still, 90) << "and held it about a second and a half, flight included";
+  EXPECT_EQ(rig->FollowingTarget.get(), follow);
+  Frames(240);
+  EXPECT_LT(GroundDistance(rig->transform().position(), rest), 0.05f) << "back at the rest view";
+  EXPECT_FALSE(scene.FindComponent<game::CameraShows>()->Waiting());
 }
 
 }  // namespace
