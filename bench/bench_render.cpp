@@ -11,7 +11,15 @@
 //   cpu_ms:     CPU time of every thread per frame, the driver's rasterizer threads included; steadier
 //               than fps when other programs share the machine, and what a phone's battery pays
 //   allocs_per_frame: C++ heap allocations per steady frame (budget: 0; the driver's own are not seen)
+//   raster_threads: the software rasterizer's threads (LP_NUM_THREADS), see below
 // The argument is the MSAA sample count, to see what antialiasing costs on this GPU.
+//
+// The GPU here is Mesa's llvmpipe, which rasterizes on as many threads as the machine has cores
+// unless told otherwise. On a 15-core machine that is a GPU no phone has, and the frame against the
+// empty frame swings with how many cores happen to be free. The benchmark pins it to 2 threads, a
+// small phone's worth, beside the thread that calls GL (the game's own), so the figures are
+// repeatable and honest for a 2-core phone-like machine. An LP_NUM_THREADS already in the
+// environment wins, to see how the frame scales; raster_threads says which was used.
 // BENCH_RENDER_PNG=/tmp/farm writes /tmp/farm_msaa<N>.png of the frame after the run.
 #include <benchmark/benchmark.h>
 
@@ -217,7 +225,15 @@ double ProcessCpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The rasterizer threads every device of this program gets; read by the driver when the first
+// context is made.
+int PinRasterThreads() {
+  setenv("LP_NUM_THREADS", "2", /*overwrite=*/0);
+  return std::atoi(std::getenv("LP_NUM_THREADS"));
+}
+
 void BM_RenderFarmFrame(benchmark::State& state) {
+  static const int raster_threads = PinRasterThreads();
   DeviceOptions options;
   options.width = kWidth;
   options.height = kHeight;
@@ -284,6 +300,7 @@ void BM_RenderFarmFrame(benchmark::State& state) {
   state.counters["empty_fps"] = bare > 0.0 ? 1.0 / bare : 0.0;
   state.counters["frame_vs_empty"] = bare > 0.0 ? farm / bare : 0.0;
   state.counters["draw_calls"] = drawCalls;
+  state.counters["raster_threads"] = raster_threads;
   state.counters["cpu_ms"] = 1000.0 * cpu / static_cast<double>(std::max<std::size_t>(seconds.size(), 1));
   state.counters["allocs_per_frame"] =
       static_cast<double>(allocations) / static_cast<double>(std::max<std::size_t>(seconds.size(), 1));

@@ -49,9 +49,12 @@ class GlRenderDevice final : public RenderDevice {
  private:
   GlRenderDevice() = default;
   bool EnsureFrameTarget(glm::ivec2 size);
-  // Draws the pass's 3D content and then its world texts into `viewport` (pixels from the
-  // top-left of a `screen`-sized target, which must be bound). Returns the draw calls.
-  int DrawPass(const CameraPass& pass, glm::ivec4 viewport, glm::ivec2 screen, float pixel_scale, bool clear);
+  // Draws the pass's 3D content, and then its world texts if `with_texts`, into `viewport` (pixels
+  // from the top-left of a `screen`-sized target, which must be bound). Returns the draw calls.
+  int DrawPass(const CameraPass& pass, glm::ivec4 viewport, glm::ivec2 screen, float pixel_scale, bool clear,
+               bool with_texts);
+  // The pass's world texts, laid out in screen pixels at their projected spots, clipped to `viewport`.
+  int DrawWorldTexts(const CameraPass& pass, glm::ivec4 viewport, glm::ivec2 screen);
   TextureId StoreTexture(int width, int height, const std::uint8_t* premultiplied);
   GLuint Lookup(TextureId texture);
   void ReadFrame(std::vector<std::uint8_t>& rgba);
@@ -73,6 +76,8 @@ class GlRenderDevice final : public RenderDevice {
   bool warnedTexture_ = false;
   bool warnedGlError_ = false;
   std::vector<std::size_t> passOrder_;
+  std::vector<glm::ivec4> passViewports_;  // per entry of passOrder_; empty when the pass is not drawn
+  std::vector<std::size_t> lateTexts_;     // entries of passOrder_ whose texts go on after the resolve
   std::vector<std::uint8_t> scratch_;
 };
 
@@ -196,7 +201,7 @@ bool GlRenderDevice::EnsureFrameTarget(glm::ivec2 size) {
 }
 
 int GlRenderDevice::DrawPass(const CameraPass& pass, glm::ivec4 viewport, glm::ivec2 screen, float pixel_scale,
-                             bool clear) {
+                             bool clear, bool with_texts) {
   const GLint gl_y = screen.y - (viewport.y + viewport.w);
   glViewport(viewport.x, gl_y, viewport.z, viewport.w);
   glScissor(viewport.x, gl_y, viewport.z, viewport.w);
@@ -219,29 +224,34 @@ int GlRenderDevice::DrawPass(const CameraPass& pass, glm::ivec4 viewport, glm::i
   }
   glEnable(GL_SCISSOR_TEST);
   int draws = scene_->Draw(pass, glm::vec2(viewport.z, viewport.w), pixel_scale);
+  if (with_texts) draws += DrawWorldTexts(pass, viewport, screen);
+  glDisable(GL_SCISSOR_TEST);
+  return draws;
+}
 
-  if (!pass.texts.empty() && ui_->layout() != nullptr) {
-    // World texts are laid out in screen pixels at their projected spot, clipped to the viewport.
-    glViewport(0, 0, screen.x, screen.y);
-    ui_->Begin(glm::vec2(screen), glm::vec2(1.0f));
-    const glm::mat4 view_projection = pass.projection * pass.view;
-    for (const WorldText& text : pass.texts) {
-      const glm::vec4 clip = view_projection * glm::vec4(text.position, 1.0f);
-      const std::optional<glm::vec3> at = math::WorldToScreen(view_projection, glm::vec4(viewport), text.position);
-      if (!at) continue;
-      UiText ui_text;
-      ui_text.rect = {at->x, at->y, 0.0f, 0.0f};
-      ui_text.text = text.text;
-      ui_text.size = text.height * pass.projection[1][1] * static_cast<float>(viewport.w) / (2.0f * clip.w);
-      ui_text.color = text.color;
-      ui_text.hAlign = HAlign::Center;
-      ui_text.vAlign = VAlign::Middle;
-      if (ui_text.size >= 1.0f && ui_text.size < 4096.0f) {
-        ui_->AddTextInPixels(ui_text, /*shadow=*/true);
-      }
+int GlRenderDevice::DrawWorldTexts(const CameraPass& pass, glm::ivec4 viewport, glm::ivec2 screen) {
+  if (pass.texts.empty() || ui_->layout() == nullptr) return 0;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(viewport.x, screen.y - (viewport.y + viewport.w), viewport.z, viewport.w);
+  glViewport(0, 0, screen.x, screen.y);
+  ui_->Begin(glm::vec2(screen), glm::vec2(1.0f));
+  const glm::mat4 view_projection = pass.projection * pass.view;
+  for (const WorldText& text : pass.texts) {
+    const glm::vec4 clip = view_projection * glm::vec4(text.position, 1.0f);
+    const std::optional<glm::vec3> at = math::WorldToScreen(view_projection, glm::vec4(viewport), text.position);
+    if (!at) continue;
+    UiText ui_text;
+    ui_text.rect = {at->x, at->y, 0.0f, 0.0f};
+    ui_text.text = text.text;
+    ui_text.size = text.height * pass.projection[1][1] * static_cast<float>(viewport.w) / (2.0f * clip.w);
+    ui_text.color = text.color;
+    ui_text.hAlign = HAlign::Center;
+    ui_text.vAlign = VAlign::Middle;
+    if (ui_text.size >= 1.0f && ui_text.size < 4096.0f) {
+      ui_->AddTextInPixels(ui_text, /*shadow=*/true);
     }
-    draws += ui_->Flush();
   }
+  const int draws = ui_->Flush();
   glDisable(GL_SCISSOR_TEST);
   return draws;
 }
@@ -274,6 +284,7 @@ void GlRenderDevice::Render(const FramePacket& packet) {
       std::swap(passOrder_[k - 1], passOrder_[k]);
     }
   }
+  passViewports_.clear();
   for (std::size_t index : passOrder_) {
     const CameraPass& pass = packet.passes[index];
     glm::ivec4 viewport{0, 0, size.x, size.y};
@@ -283,14 +294,33 @@ void GlRenderDevice::Render(const FramePacket& packet) {
                   static_cast<int>(std::lround(static_cast<float>(pass.viewport.z) * scale.x)),
                   static_cast<int>(std::lround(static_cast<float>(pass.viewport.w) * scale.y))};
     }
-    if (viewport.z <= 0 || viewport.w <= 0) continue;
-    drawCalls_ += DrawPass(pass, viewport, size, scale.y, true);
+    passViewports_.push_back(viewport.z > 0 && viewport.w > 0 ? viewport : glm::ivec4(0));
+  }
+  // World texts lie on top of their own pass only, so those of a pass no later pass overlaps can
+  // wait until after the resolve: they smooth their own edges like the UI, and one sample a pixel
+  // costs a quarter of four.
+  auto overlaps = [](glm::ivec4 a, glm::ivec4 b) {
+    return a.z > 0 && b.z > 0 && a.x < b.x + b.z && b.x < a.x + a.z && a.y < b.y + b.w && b.y < a.y + a.w;
+  };
+  lateTexts_.clear();
+  for (std::size_t k = 0; k < passOrder_.size(); ++k) {
+    const glm::ivec4 viewport = passViewports_[k];
+    if (viewport.z <= 0) continue;
+    bool covered_later = false;
+    for (std::size_t later = k + 1; later < passOrder_.size() && !covered_later; ++later) {
+      covered_later = overlaps(viewport, passViewports_[later]);
+    }
+    if (!covered_later) lateTexts_.push_back(k);
+    drawCalls_ += DrawPass(packet.passes[passOrder_[k]], viewport, size, scale.y, true, covered_later);
   }
 
   // The UI smooths its own edges (rounded rects and glyphs are distance fields), so it goes on after
   // the resolve, one sample a pixel: big translucent panels would otherwise blend into every sample.
   frame_->Resolve();
   frame_->BindResolvedForDrawing();
+  for (std::size_t k : lateTexts_) {
+    drawCalls_ += DrawWorldTexts(packet.passes[passOrder_[k]], passViewports_[k], size);
+  }
   glViewport(0, 0, size.x, size.y);
   ui_->Begin(glm::vec2(size), scale);
   for (const UiItem& item : packet.ui) {
@@ -447,7 +477,7 @@ TextureId GlRenderDevice::RenderIcon(const CameraPass& pass, int size) {
   glStencilMask(0xFF);
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-  DrawPass(pass, {0, 0, size, size}, {size, size}, 1.0f, false);
+  DrawPass(pass, {0, 0, size, size}, {size, size}, 1.0f, false, /*with_texts=*/true);
   iconTarget_->Resolve();
   // Drawn over a transparent black background with coverage in alpha, the pixels are already
   // premultiplied, which is how textures are stored.

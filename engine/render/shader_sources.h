@@ -153,57 +153,81 @@ void main() {
 }
 )";
 
-// Screen space: solid and textured rounded rectangles and distance-field glyphs share one program,
-// so a panel, its icon and its label go out in one draw as long as the texture stays the same.
-// Output is premultiplied alpha.
+// Screen space: rounded rectangles, solid or textured, and distance-field glyphs. One vertex shader
+// and a fragment shader per kind: a software rasterizer runs every side of a branch for every pixel,
+// so one program for all three would fetch both textures for a plain panel. Output is premultiplied
+// alpha.
 inline constexpr const char* kUiVertex = R"(#version 300 es
 layout(location = 0) in vec2 a_position;  // pixels from the top-left
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec4 a_shape;     // position from the rect's centre, half size
-layout(location = 4) in vec2 a_params;    // corner radius (glyphs: softness), mode (0 solid, 1 texture, 2 glyph)
+layout(location = 4) in vec2 a_params;    // corner radius (glyphs: softness), kind (unused by the shaders)
 uniform vec2 u_screen;
 out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_shape;
-out vec2 v_params;
+out float v_radius;
 void main() {
   v_uv = a_uv;
   v_color = a_color;
   v_shape = a_shape;
-  v_params = a_params;
+  v_radius = a_params.x;
   gl_Position = vec4(a_position.x / u_screen.x * 2.0 - 1.0, 1.0 - a_position.y / u_screen.y * 2.0, 0.0, 1.0);
 }
 )";
 
-inline constexpr const char* kUiFragment = R"(#version 300 es
+inline constexpr const char* kUiSolidFragment = R"(#version 300 es
 precision highp float;
 in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_shape;
-in vec2 v_params;
+in float v_radius;
+out vec4 o_color;
+// The rounded rectangle's coverage, antialiased over one pixel.
+float RectCoverage() {
+  float r = v_radius;
+  vec2 q = abs(v_shape.xy) - v_shape.zw + r;
+  float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+  return clamp(0.5 - dist, 0.0, 1.0);
+}
+void main() { o_color = vec4(v_color.rgb * v_color.a, v_color.a) * RectCoverage(); }
+)";
+
+// The same rounded rectangle over an image.
+inline constexpr const char* kUiImageFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_shape;
+in float v_radius;
 uniform sampler2D u_texture;  // premultiplied
-uniform sampler2D u_font;     // distance field in red
+out vec4 o_color;
+// The rounded rectangle's coverage, antialiased over one pixel.
+float RectCoverage() {
+  float r = v_radius;
+  vec2 q = abs(v_shape.xy) - v_shape.zw + r;
+  float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+  return clamp(0.5 - dist, 0.0, 1.0);
+}
+void main() { o_color = vec4(v_color.rgb * v_color.a, v_color.a) * texture(u_texture, v_uv) * RectCoverage(); }
+)";
+
+// The radius slot softens the edge and grows the glyph a little (used for text shadows).
+inline constexpr const char* kUiGlyphFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_shape;
+in float v_radius;
+uniform sampler2D u_font;  // distance field in red
 out vec4 o_color;
 void main() {
-  vec4 color = vec4(v_color.rgb * v_color.a, v_color.a);
-  if (v_params.y > 1.5) {
-    // The radius slot softens the edge and grows the glyph a little (used for text shadows).
-    float soft = v_params.x;
-    float d = texture(u_font, v_uv).r;
-    float w = max(fwidth(d) * 0.75, 1.0 / 255.0);
-    float edge = 0.5 - soft * 0.5;
-    color *= smoothstep(edge - w - soft, edge + w, d);
-  } else {
-    if (v_params.y > 0.5) {
-      color *= texture(u_texture, v_uv);
-    }
-    float r = v_params.x;
-    vec2 q = abs(v_shape.xy) - v_shape.zw + r;
-    float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-    color *= clamp(0.5 - dist, 0.0, 1.0);
-  }
-  o_color = color;
+  float soft = v_radius;
+  float d = texture(u_font, v_uv).r;
+  float w = max(fwidth(d) * 0.75, 1.0 / 255.0);
+  float edge = 0.5 - soft * 0.5;
+  o_color = vec4(v_color.rgb * v_color.a, v_color.a) * smoothstep(edge - w - soft, edge + w, d);
 }
 )";
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // Screen-space drawing: rounded, solid or textured quads and text, collected in submission order and
-// drawn in as few calls as the texture changes allow. Owned by the GL device; assumes its context is
-// current.
+// drawn in few calls. Each kind (solid, image, glyph) has its own program; an item joins the latest
+// batch of its kind and texture when nothing drawn after that batch overlaps it, so the picture is
+// the one submission order gives. Owned by the GL device; assumes its context is current.
 
 #include <cstdint>
 #include <memory>
@@ -41,23 +42,32 @@ class UiRenderer {
   TextLayout* layout() { return layout_ ? layout_.get() : nullptr; }
 
  private:
+  enum Kind : std::uint8_t { kSolid, kImage, kGlyph, kKindCount };
   struct Vertex {
     glm::vec2 position;
     glm::vec2 uv;
     std::uint32_t color;  // RGBA8
     glm::vec4 shape;      // position from the rect's centre, half size
-    glm::vec2 params;     // corner radius, mode
+    float radius;         // corner radius; glyphs: edge softness
+  };
+  struct Quad {
+    Vertex corners[4];
+    std::uint32_t batch;
   };
   struct Batch {
+    Kind kind;
     GLuint texture;
+    glm::vec4 bounds;  // min x, min y, max x, max y of its quads
     std::uint32_t first_quad;
     std::uint32_t quad_count;
   };
 
   UiRenderer() = default;
-  void PushQuad(glm::vec4 rect, glm::vec4 uv, glm::vec4 color, float radius, float mode, GLuint texture);
+  void PushQuad(glm::vec4 rect, glm::vec4 uv, glm::vec4 color, float radius, Kind kind, GLuint texture);
+  // The batch a quad of `kind` and `texture` covering `bounds` may join, or a new one.
+  std::uint32_t BatchFor(Kind kind, GLuint texture, glm::vec4 bounds);
 
-  std::unique_ptr<ShaderProgram> program_;
+  std::unique_ptr<ShaderProgram> programs_[kKindCount];
   std::unique_ptr<Font> font_;
   std::unique_ptr<TextLayout> layout_;
   GLuint fontTexture_ = 0;
@@ -69,8 +79,10 @@ class UiRenderer {
   glm::vec2 screen_{1.0f};
   glm::vec2 scale_{1.0f};
 
-  std::vector<Vertex> vertices_;
+  std::vector<Quad> quads_;  // in submission order
   std::vector<Batch> batches_;
+  std::vector<std::uint32_t> cursors_;  // per batch, while writing vertices_ in batch order
+  std::vector<Vertex> vertices_;
   std::vector<GlyphQuad> glyphs_;
   std::vector<std::uint32_t> indexScratch_;
 };

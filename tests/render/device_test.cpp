@@ -244,6 +244,49 @@ TEST_F(RenderDeviceTest, UiItemsLayerInSubmissionOrderAcrossTextures) {
   device_->DestroyTexture(texture);
 }
 
+// Panels with labels, the way a HUD lists them: panel, label, panel, label. Apart, all panels go out
+// in one draw and all labels in another; a panel laid over a label still hides it.
+TEST_F(RenderDeviceTest, UiBatchesByKindWithoutChangingWhatLiesOnTop) {
+  FramePacket packet;
+  const glm::vec4 panels[] = {{4, 4, 120, 36}, {4, 60, 120, 36}};
+  for (const glm::vec4& rect : panels) {
+    UiQuad panel;
+    panel.rect = rect;
+    panel.color = {0.1f, 0.1f, 0.4f, 1.0f};
+    panel.cornerRadius = 8.0f;
+    packet.ui.emplace_back(panel);
+    UiText label;
+    label.rect = rect;
+    label.text = "Label";
+    label.size = 24.0f;
+    label.color = {1, 1, 1, 1};
+    label.hAlign = HAlign::Center;
+    label.vAlign = VAlign::Middle;
+    packet.ui.emplace_back(label);
+  }
+  auto ink = [](const Image& image, const glm::vec4& rect) {
+    int white = 0;
+    for (int y = static_cast<int>(rect.y); y < static_cast<int>(rect.y + rect.w); ++y)
+      for (int x = static_cast<int>(rect.x); x < static_cast<int>(rect.x + rect.z); ++x)
+        white += std::min({image.At(x, y).r, image.At(x, y).g, image.At(x, y).b}) > 0.9f ? 1 : 0;
+    return white;
+  };
+  Image image = Frame(packet);
+  EXPECT_EQ(device_->LastDrawCalls(), 2) << "the panels, then the labels";
+  EXPECT_GT(ink(image, panels[0]), 40);
+  EXPECT_GT(ink(image, panels[1]), 40);
+
+  UiQuad cover;
+  cover.rect = {0, 0, 128, 44};
+  cover.color = {0.9f, 0.2f, 0.2f, 1.0f};
+  packet.ui.emplace_back(cover);
+  image = Frame(packet);
+  EXPECT_EQ(device_->LastDrawCalls(), 3) << "the cover lies on a label, so it cannot join the panels";
+  EXPECT_EQ(ink(image, panels[0]), 0) << "the first label is under the cover";
+  EXPECT_GT(ink(image, panels[1]), 40);
+  EXPECT_TRUE(Near(image.At(60, 20), {0.9f, 0.2f, 0.2f}, 2.0f / 255.0f));
+}
+
 TEST_F(RenderDeviceTest, MeshesAreInstancedPerMeshAndMirroredPartsStayVisible) {
   FramePacket packet;
   packet.passes.push_back(FarmPass());
@@ -361,6 +404,30 @@ TEST_F(RenderDeviceTest, ShadowsBillboardsAndNameTagsReachTheirPixels) {
   }
   ASSERT_GT(ink, 15);
   EXPECT_NEAR(ink_x / static_cast<float>(ink), tag.x, 4.0f);
+}
+
+// Name tags lie on their own pass only: a later pass over the tag's spot hides it, one beside it
+// does not.
+TEST_F(RenderDeviceTest, ALaterPassCoversTheNameTagsOfAnEarlierOne) {
+  FramePacket packet;
+  packet.passes.push_back(FarmPass());
+  packet.passes.back().texts.push_back({{0.0f, 1.0f, 0.0f}, "Bun", 0.8f, {1, 1, 1, 1}});
+  const glm::vec2 tag = Project(packet.passes.back(), {0.0f, 1.0f, 0.0f});
+  CameraPass inset;
+  inset.depth = 1;
+  inset.clear = glm::vec4(0.3f, 0.1f, 0.1f, 1.0f);
+  packet.passes.push_back(inset);
+  auto white = [&](const Image& image) {
+    int ink = 0;
+    for (int y = static_cast<int>(tag.y) - 10; y <= static_cast<int>(tag.y) + 10; ++y)
+      for (int x = static_cast<int>(tag.x) - 20; x <= static_cast<int>(tag.x) + 20; ++x)
+        ink += std::min({image.At(x, y).r, image.At(x, y).g, image.At(x, y).b}) > 0.9f ? 1 : 0;
+    return ink;
+  };
+  packet.passes.back().viewport = {0, 0, kSize, kSize / 4};  // the top strip, away from the tag
+  EXPECT_GT(white(Frame(packet)), 15);
+  packet.passes.back().viewport = {0, static_cast<int>(tag.y) - 20, kSize, 40};
+  EXPECT_EQ(white(Frame(packet)), 0);
 }
 
 TEST_F(RenderDeviceTest, IconsHaveTransparentBackgroundsAndStayUpright) {
