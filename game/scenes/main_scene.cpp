@@ -35,6 +35,7 @@
 #include "game/economy/nest_manager.h"
 #include "game/economy/nest_multiplier.h"
 #include "game/economy/upgrade_manager.h"
+#include "game/eggs/egg_object.h"
 #include "game/farm/animal_manager.h"
 #include "game/farm/animal_mating.h"
 #include "game/farm/farm_restrictions.h"
@@ -56,6 +57,8 @@
 #include "game/view/camera_controller.h"
 #include "game/view/camera_shows.h"
 #include "game/view/camera_target.h"
+#include "game/view/cpu_billboard.h"
+#include "game/view/hint_props.h"
 #include "game/view/spawn_animation.h"
 
 namespace game {
@@ -194,6 +197,52 @@ void AddCameraMoments(MainSceneBuild& b, const SceneryLandmarks& scenery, const 
   });
 }
 
+// A new player's first hint: a white glove over the first tutorial egg, pointing down at it and
+// turned to the camera. The finger can pick it up and put it elsewhere; it goes when an egg hatches
+// (and with the egg, for a player past the tutorial).
+void AddFirstRunHint(MainSceneBuild& b) {
+  if (b.farm.tutorialEggs.empty() || !b.camera) return;
+  EggObject* egg = b.farm.tutorialEggs.front();
+  GameObject* hint = b.scene.CreateObject("TutorialHint");
+  hint->transform().SetPosition(egg->transform().position() + Vector3(0.0f, 1.9f, 0.0f));
+  // Picked by the pointer's ray, pushing nothing: animals walk under it.
+  auto* box = hint->AddComponent<engine::BoxCollider>();
+  box->size = {0.9f, 1.2f, 0.5f};
+  box->isTrigger = true;
+  hint->AddComponent<CPUBillboard>();
+  auto* finger = hint->AddComponent<FingerTaker>();
+  finger->camera = b.camera;
+
+  // Modelled upside down, as the billboard turns it half a turn: the finger points up here.
+  GameObject* hand = b.scene.CreateObject("Hand", &hint->transform());
+  hand->transform().SetLocalScale(Vector3(1.5f));
+  auto* r = AddRenderer(*hand, {Color::FromHex(0xFFFFFF), Color::FromHex(0x5B8DEF), Color::FromHex(0xF2F2F2)});
+  AddPiece(*r, Primitive::Sphere, {0.0f, -0.1f, 0.0f}, {0.4f, 0.36f, 0.22f}, 0);             // palm
+  AddPiece(*r, Primitive::Capsule, {0.02f, 0.22f, 0.0f}, {0.12f, 0.17f, 0.12f}, 0);          // pointing finger
+  for (int i = 0; i < 3; ++i)                                                                   // curled fingers
+    AddPiece(*r, Primitive::Sphere, {-0.04f - 0.09f * static_cast<float>(i), 0.04f, 0.07f}, {0.11f, 0.11f, 0.11f}, 2);
+  AddPiece(*r, Primitive::Capsule, {0.19f, -0.05f, 0.04f}, {0.09f, 0.1f, 0.09f}, 0, {0.0f, 0.0f, -50.0f});  // thumb
+  AddPiece(*r, Primitive::Cylinder, {0.0f, -0.34f, 0.0f}, {0.34f, 0.07f, 0.24f}, 1);         // cuff
+  auto* outline = hand->AddComponent<engine::Outline>();
+  outline->color = Color::FromHex(0x3A3550);
+  outline->width = 3.0f;
+
+  auto* pointing = hint->AddComponent<PointingHint>();
+  pointing->_hand = &hand->transform();
+  pointing->_egg = egg->gameObject();
+  engine::Ref<PointingHint> ref = pointing;
+  finger->OnMouseD.Subscribe([ref] {
+    if (PointingHint* h = ref.get()) h->SetHeld(true);
+  });
+  finger->OnMouseU.Subscribe([ref] {
+    if (PointingHint* h = ref.get()) h->SetHeld(false);
+  });
+  for (EggObject* tutorial : b.farm.tutorialEggs)
+    tutorial->OnCrushed.Subscribe([ref](EggObject*) {
+      if (PointingHint* h = ref.get()) h->Dismiss();
+    });
+}
+
 void AddBook(MainSceneBuild& b) {
   if (!b.farm.storage || !b.farm.manager) return;
   b.book = BuildBook(b.scene, {b.farm.storage, b.farm.manager, b.farm.hud});
@@ -216,6 +265,7 @@ void BuildMainScene(engine::Scene& scene) {
   const Sale sale = AddSale(scene, build.farm);
   AddArrivals(build);
   AddCameraMoments(build, scenery, sale);
+  AddFirstRunHint(build);
   AddInput(build);
   AddBook(build);
   BuildShowcaseStage(scene, {build.camera, sale.handler, build.book.manager, build.farm.storage, build.farm.manager});

@@ -1,6 +1,10 @@
 #include "game/view/hint_props.h"
 
+#include <cmath>
+
 #include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/time/time.h"
 #include "engine/input/input.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/player_settings.h"
@@ -27,6 +31,36 @@ void HandCreative::OnFrame() {
     }
   }
   if (engine::Input::KeyPressed(engine::Key::A)) gameObject()->SetActive(false);
+}
+
+void PointingHint::OnStart() {
+  if (engine::Transform* hand = _hand.get()) {
+    rest_ = hand->localPosition();
+    restScale_ = hand->localScale();
+  }
+}
+
+void PointingHint::SetHeld(bool held) {
+  if (held == held_) return;
+  held_ = held;
+  if (engine::Transform* hand = _hand.get()) {
+    hand->SetLocalScale(restScale_ * (held ? kHeldScale : 1.0f));
+    hand->SetLocalPosition(rest_);
+  }
+}
+
+void PointingHint::Dismiss() { engine::Destroy(gameObject()); }
+
+void PointingHint::OnFrame() {
+  if (!_egg) {
+    Dismiss();
+    return;
+  }
+  engine::Transform* hand = _hand.get();
+  if (!hand || held_ || PlayerSettings::ReducedMotion()) return;
+  // On the scene's clock, so a moment of reduced motion or of holding leaves the bob where it would be.
+  const float phase = static_cast<float>(engine::Time().time) * kBobRate;
+  hand->SetLocalPosition(rest_ + engine::Vector3(0.0f, kBob * std::sin(phase), 0.0f));
 }
 
 void FingerTaker::OnPointerDrag() {

@@ -24,7 +24,9 @@
 #include "game/economy/currency_system.h"
 #include "game/view/camera_controller.h"
 #include "game/view/camera_shows.h"
+#include "engine/core/camera.h"
 #include "game/view/eyes_controller.h"
+#include "game/view/hint_props.h"
 #include "game/view/spawn_animation.h"
 
 namespace {
@@ -173,6 +175,43 @@ TEST_F(CosmeticsSceneTest, ANestBoughtIsFlownToAndTheCameraComesBack) {
   Frames(240);
   EXPECT_LT(GroundDistance(rig->transform().position(), rest), 0.05f) << "back at the rest view";
   EXPECT_FALSE(scene.FindComponent<game::CameraShows>()->Waiting());
+}
+
+// A new player's farm points at the first tutorial egg with a hand the finger can carry off; the
+// hand goes with the first hatch, and a player past the tutorial never sees it.
+TEST_F(CosmeticsSceneTest, TheFirstRunHandCanBeDraggedAndGoesWithTheFirstHatch) {
+  engine::Scene& scene = Load();
+  engine::GameObject* hint = scene.FindObject("TutorialHint");
+  ASSERT_NE(hint, nullptr);
+  auto* pointing = hint->GetComponent<game::PointingHint>();
+  ASSERT_NE(pointing, nullptr);
+  const engine::Camera* camera = scene.mainCamera();
+  ASSERT_NE(camera, nullptr);
+  const engine::Vector3 from = hint->transform().position();
+  const engine::Vector3 at = camera->WorldToScreenPoint(from);
+  engine::Input::FeedPointerDown({at.x, at.y});
+  Frames(1);
+  for (int i = 1; i <= 10; ++i) {
+    engine::Input::FeedPointerMove({at.x + 12.0f * static_cast<float>(i), at.y + 6.0f * static_cast<float>(i)});
+    Frames(1);
+  }
+  EXPECT_TRUE(pointing->Held());
+  engine::Input::FeedPointerUp({at.x + 120.0f, at.y + 60.0f});
+  Frames(1);
+  EXPECT_FALSE(pointing->Held());
+  EXPECT_GT(GroundDistance(hint->transform().position(), from), 1.0f) << "carried off by the finger";
+  const engine::Vector3 dropped = hint->transform().position();
+  Frames(30);
+  EXPECT_EQ(hint->transform().position(), dropped) << "and left where it was let go";
+
+  ASSERT_TRUE(game::HatchFirstRipeEgg(game::PlayerHands::Direct()));
+  Frames(1);
+  EXPECT_EQ(scene.FindObject("TutorialHint"), nullptr);
+
+  store_->SetInt("TutorialCompleted", 1);
+  Load();
+  Frames(1);
+  EXPECT_EQ(engine::SceneManager::Active()->FindObject("TutorialHint"), nullptr);
 }
 
 }  // namespace
