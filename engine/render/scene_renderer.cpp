@@ -129,17 +129,12 @@ bool SceneRenderer::Init() {
                                   {1, offsetof(BillboardInstance, shape)}});
   glBindVertexArray(0);
 
-  glGenTextures(1, &sprites_);
-  glBindTexture(GL_TEXTURE_2D_ARRAY, sprites_);
-  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_R8, kSpriteSize, kSpriteSize, kSpriteShapeCount, 0, GL_RED,
-               GL_UNSIGNED_BYTE, nullptr);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  std::vector<std::uint8_t> layers;
   for (int shape = 0; shape < kSpriteShapeCount; ++shape) {
     const std::vector<std::uint8_t> alpha = BuildSpriteAlpha(static_cast<SpriteShape>(shape), kSpriteSize);
-    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, shape, kSpriteSize, kSpriteSize, 1, GL_RED, GL_UNSIGNED_BYTE,
-                    alpha.data());
+    layers.insert(layers.end(), alpha.begin(), alpha.end());
   }
-  FinishMipmappedTexture(GL_TEXTURE_2D_ARRAY);
+  sprites_ = UploadTexture2DArray(GL_R8, GL_RED, kSpriteSize, kSpriteSize, kSpriteShapeCount, layers.data());
   return true;
 }
 

@@ -287,6 +287,35 @@ TEST_F(RenderDeviceTest, UiBatchesByKindWithoutChangingWhatLiesOnTop) {
   EXPECT_TRUE(Near(image.At(60, 20), {0.9f, 0.2f, 0.2f}, 2.0f / 255.0f));
 }
 
+TEST_F(RenderDeviceTest, PicturesDrawnSmallShowTheAverageOfTheirTexels) {
+  // Red and blue columns, one texel each; the height halves to an odd size on the way down.
+  constexpr int kW = 64, kH = 36;
+  std::vector<std::uint8_t> stripes(static_cast<std::size_t>(kW * kH * 4), 255);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      std::uint8_t* texel = &stripes[static_cast<std::size_t>((y * kW + x) * 4)];
+      texel[0] = x % 2 == 0 ? 255 : 0;
+      texel[1] = 0;
+      texel[2] = x % 2 == 0 ? 0 : 255;
+    }
+  }
+  const TextureId texture = device_->CreateTexture(kW, kH, stripes.data());
+  ASSERT_NE(texture, kNoTexture);
+  FramePacket packet;
+  UiQuad full;
+  full.rect = {0, 0, kW, kH};
+  full.texture = texture;
+  UiQuad small = full;
+  small.rect = {80, 80, 8, 8};
+  packet.ui.emplace_back(full);
+  packet.ui.emplace_back(small);
+  const Image image = Frame(packet);
+  EXPECT_TRUE(Near(image.At(10, 10), {1, 0, 0}, 0.02f)) << "at full size every texel keeps its colour";
+  EXPECT_TRUE(Near(image.At(11, 10), {0, 0, 1}, 0.02f));
+  EXPECT_TRUE(Near(image.At(84, 84), {0.5f, 0, 0.5f}, 0.03f)) << "an eighth of the size samples the small levels";
+  device_->DestroyTexture(texture);
+}
+
 TEST_F(RenderDeviceTest, MeshesAreInstancedPerMeshAndMirroredPartsStayVisible) {
   FramePacket packet;
   packet.passes.push_back(FarmPass());
