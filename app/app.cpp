@@ -157,6 +157,7 @@ bool App::Start(std::string& error) {
   }
   engine::SetLogFile(options_.dataDir / "game.log");
   store_ = OpenSave(options_.dataDir);
+  startup_.End("save");
   engine::SetActivePrefs(store_.get());
   // A session that cannot be saved is not worth playing: say why and stop.
   if (const auto& problem = store_->SaveProblem()) {
@@ -186,6 +187,8 @@ bool App::Start(std::string& error) {
     device.width = options_.width;
     device.height = options_.height;
     device.offscreen = options_.offscreen;
+    // Compiled shaders and the baked font: rebuilt whenever missing, stale or unreadable.
+    device.cacheFolder = options_.dataDir / "cache";
     if (!options_.offscreen && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
       // Held until the end, so the window is made at a size the screen has room for (the frame is
       // taken off once the window exists).
@@ -203,6 +206,7 @@ bool App::Start(std::string& error) {
       return false;
     }
     engine::render::PinGlDrivers();
+    startup_.End("renderer");
     if (!options_.offscreen) {
       if (WindowIsInvisible()) {
         error = NoDisplayMessage();
@@ -217,7 +221,10 @@ bool App::Start(std::string& error) {
     engine::Screen::SetSize(options_.width, options_.height);
   }
 
+  game::ContentLoader::SharedCatalogue();
+  startup_.End("content");
   BakeIcons();
+  startup_.End("icons");
 
   game::RegisterScenes();
   // The boot scene loads the game scene from its start, within this call: the script's first
@@ -226,6 +233,7 @@ bool App::Start(std::string& error) {
     error = "the boot scene is missing";
     return false;
   }
+  startup_.End("scene");
   return true;
 }
 
@@ -350,6 +358,10 @@ void App::Frame(float dt) {
   keysToRelease_.clear();
   if (std::exchange(padTapHeld_, false)) engine::Input::FeedPointerUp(engine::Input::PointerPosition());
   if (device_) Render();
+  if (framesRun_ == 1) {
+    startup_.End("first frame");
+    engine::LogInfo("app", startup_.Line());
+  }
 }
 
 void App::StartDevices() {
@@ -535,6 +547,7 @@ void App::RunWindowed() {
 }
 
 bool App::Finish(bool started) {
+  const auto finishStart = std::chrono::steady_clock::now();
   bool printed = true;
   auto print = [&](const nlohmann::json& value, const char* what) {
     std::cout << JsonText(value, 2) << std::endl;
@@ -564,6 +577,10 @@ bool App::Finish(bool started) {
   if (std::exchange(videoHeld_, false)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   engine::SetActivePrefs(nullptr);
   store_.reset();
+  if (started) {
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - finishStart).count();
+    engine::LogInfo("app", "quit in " + std::to_string(std::lround(ms)) + " ms");
+  }
   engine::SetLogFile({});
   saveLock_.reset();
   return printed;

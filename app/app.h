@@ -13,6 +13,7 @@
 
 #include "app/options.h"
 #include "app/script.h"
+#include "app/startup_phases.h"
 #include "engine/input/input.h"
 #include "engine/frame/frame_packet.h"
 
@@ -79,6 +80,7 @@ class App final : public ScriptTarget {
   void PumpEvents();
 
   Options options_;
+  StartupPhases startup_;  // from Run() to the first frame drawn
   std::unique_ptr<engine::SaveLock> saveLock_;  // held from start to finish
   std::unique_ptr<engine::Store> store_;
   std::unique_ptr<engine::render::RenderDevice> device_;

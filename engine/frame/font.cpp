@@ -18,6 +18,7 @@
 #pragma GCC pop_options
 #endif
 
+#include "engine/frame/cache_file.h"
 #include "engine/log/log.h"
 
 namespace engine::render {
@@ -52,6 +53,23 @@ std::vector<char32_t> WantedCodepoints() {
   return wanted;
 }
 
+// Raised whenever the baking or the cache's layout changes, so older caches read as stale.
+constexpr std::uint32_t kCacheVersion = 1;
+constexpr const char* kCacheMagic = "PLFONT";
+// Atlases are a few hundred kilobytes; anything far larger is not one of ours.
+constexpr std::int32_t kMaxAtlasHeight = 8192;
+
+// What a baked atlas depends on: the font's bytes, the baking parameters and the glyphs wanted.
+std::uint64_t CacheKey(const std::vector<std::uint8_t>& fontData) {
+  std::uint64_t key = HashBytes(fontData.data(), fontData.size());
+  const float size = kBakeSize;
+  const std::int32_t parameters[] = {static_cast<std::int32_t>(kCacheVersion), kPadding, kAtlasWidth};
+  key = HashBytes(&size, sizeof size, key);
+  key = HashBytes(parameters, sizeof parameters, key);
+  const std::vector<char32_t> wanted = WantedCodepoints();
+  return HashBytes(wanted.data(), wanted.size() * sizeof(char32_t), key);
+}
+
 bool ReadFile(const std::filesystem::path& file, std::vector<std::uint8_t>& data) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
@@ -66,7 +84,7 @@ bool ReadFile(const std::filesystem::path& file, std::vector<std::uint8_t>& data
 Font::Font() : face_(std::make_unique<Face>()) {}
 Font::~Font() = default;
 
-std::unique_ptr<Font> Font::Load(const std::filesystem::path& file) {
+std::unique_ptr<Font> Font::Load(const std::filesystem::path& file, const std::filesystem::path& cacheFolder) {
   std::unique_ptr<Font> font(new Font());
   if (!ReadFile(file, font->fileData_)) {
     LogError("render", "cannot read font " + file.string());
@@ -78,14 +96,42 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& file) {
     LogError("render", file.string() + " is not a TrueType font");
     return nullptr;
   }
+  if (cacheFolder.empty()) {
+    font->Bake();
+    return font;
+  }
 
+  const std::filesystem::path cache = cacheFolder / kCacheFile;
+  const std::uint64_t key = CacheKey(font->fileData_);
+  std::vector<std::uint8_t> payload;
+  CacheRead read = ReadCacheFile(cache, kCacheMagic, key, payload);
+  if (read == CacheRead::kHit) {
+    if (font->Deserialise(payload)) {
+      font->fromCache_ = true;
+      return font;
+    }
+    read = CacheRead::kDamaged;
+  }
+  if (read == CacheRead::kDamaged) LogWarning("render", "the font cache " + cache.string() + " is damaged; baking the font again");
+  font->Bake();
+  std::string error;
+  if (!WriteCacheFile(cache, kCacheMagic, key, font->Serialise(), error)) {
+    LogWarning("render", "cannot keep the font cache: " + error);
+  }
+  return font;
+}
+
+void Font::Bake() {
+  stbtt_fontinfo& info = face_->info;
+  glyphs_.clear();
+  highGlyphs_.clear();
   int ascent = 0, descent = 0, gap = 0;
   stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
-  font->scale_ = stbtt_ScaleForPixelHeight(&info, kBakeSize);
-  font->bakeSize_ = kBakeSize;
-  font->ascent_ = static_cast<float>(ascent) * font->scale_;
-  font->lineAdvance_ = static_cast<float>(ascent - descent + gap) * font->scale_;
-  font->distanceRange_ = static_cast<float>(kPadding);
+  scale_ = stbtt_ScaleForPixelHeight(&info, kBakeSize);
+  bakeSize_ = kBakeSize;
+  ascent_ = static_cast<float>(ascent) * scale_;
+  lineAdvance_ = static_cast<float>(ascent - descent + gap) * scale_;
+  distanceRange_ = static_cast<float>(kPadding);
 
   // Render each glyph's distance field, then shelf-pack them tallest first.
   struct Baked {
@@ -102,7 +148,7 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& file) {
       continue;
     }
     Baked b{cp, nullptr, 0, 0, 0, 0};
-    b.bitmap = stbtt_GetGlyphSDF(&info, font->scale_, glyph, kPadding, 128,
+    b.bitmap = stbtt_GetGlyphSDF(&info, scale_, glyph, kPadding, 128,
                                  128.0f / static_cast<float>(kPadding), &b.w, &b.h, &b.xoff, &b.yoff);
     baked.push_back(b);
   }
@@ -124,22 +170,22 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& file) {
     pen_x += b.w + 1;
     shelf_h = std::max(shelf_h, b.h);
   }
-  font->atlasWidth_ = kAtlasWidth;
-  font->atlasHeight_ = (pen_y + shelf_h + 1 + 3) / 4 * 4;
-  font->atlas_.assign(static_cast<std::size_t>(font->atlasWidth_) * static_cast<std::size_t>(font->atlasHeight_), 0);
+  atlasWidth_ = kAtlasWidth;
+  atlasHeight_ = (pen_y + shelf_h + 1 + 3) / 4 * 4;
+  atlas_.assign(static_cast<std::size_t>(atlasWidth_) * static_cast<std::size_t>(atlasHeight_), 0);
 
-  const float inv_w = 1.0f / static_cast<float>(font->atlasWidth_);
-  const float inv_h = 1.0f / static_cast<float>(font->atlasHeight_);
-  font->lowGlyphs_.assign(256, 0);
+  const float inv_w = 1.0f / static_cast<float>(atlasWidth_);
+  const float inv_h = 1.0f / static_cast<float>(atlasHeight_);
+  lowGlyphs_.assign(256, 0);
   for (const Baked& b : baked) {
     GlyphInfo g;
     int advance = 0, bearing = 0;
     stbtt_GetGlyphHMetrics(&info, stbtt_FindGlyphIndex(&info, static_cast<int>(b.codepoint)), &advance, &bearing);
-    g.advance = static_cast<float>(advance) * font->scale_;
+    g.advance = static_cast<float>(advance) * scale_;
     if (b.bitmap != nullptr) {
       for (int row = 0; row < b.h; ++row) {
         std::copy_n(b.bitmap + static_cast<std::ptrdiff_t>(row) * b.w, b.w,
-                    font->atlas_.begin() + static_cast<std::ptrdiff_t>(b.y + row) * font->atlasWidth_ + b.x);
+                    atlas_.begin() + static_cast<std::ptrdiff_t>(b.y + row) * atlasWidth_ + b.x);
       }
       stbtt_FreeSDF(b.bitmap, nullptr);
       g.box = {static_cast<float>(b.xoff), static_cast<float>(b.yoff), static_cast<float>(b.xoff + b.w),
@@ -148,38 +194,106 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& file) {
               static_cast<float>(b.x + b.w) * inv_w, static_cast<float>(b.y + b.h) * inv_h};
       g.visible = true;
     }
-    const auto index = static_cast<std::uint16_t>(font->glyphs_.size());
-    font->glyphs_.push_back(g);
+    const auto index = static_cast<std::uint16_t>(glyphs_.size());
+    glyphs_.push_back(g);
     if (b.codepoint < 256) {
-      font->lowGlyphs_[b.codepoint] = index;
+      lowGlyphs_[b.codepoint] = index;
     } else {
-      font->highGlyphs_.emplace_back(b.codepoint, index);
+      highGlyphs_.emplace_back(b.codepoint, index);
     }
   }
-  std::sort(font->highGlyphs_.begin(), font->highGlyphs_.end());
+  std::sort(highGlyphs_.begin(), highGlyphs_.end());
 
   // Kerning lookups walk the font's tables; printable ASCII pairs are nearly all a game draws, so
   // those are read once here.
-  font->asciiKerning_.assign(static_cast<std::size_t>(kAsciiCount * kAsciiCount), 0.0f);
+  asciiKerning_.assign(static_cast<std::size_t>(kAsciiCount * kAsciiCount), 0.0f);
   for (int a = 0; a < kAsciiCount; ++a) {
     for (int b = 0; b < kAsciiCount; ++b) {
-      font->asciiKerning_[static_cast<std::size_t>(a * kAsciiCount + b)] =
+      asciiKerning_[static_cast<std::size_t>(a * kAsciiCount + b)] =
           static_cast<float>(stbtt_GetCodepointKernAdvance(&info, static_cast<int>(kFirstAscii) + a,
                                                            static_cast<int>(kFirstAscii) + b)) *
-          font->scale_;
+          scale_;
     }
   }
-  return font;
 }
 
-std::unique_ptr<Font> Font::LoadDefault() {
+std::vector<std::uint8_t> Font::Serialise() const {
+  CacheWriter out;
+  for (float v : {bakeSize_, ascent_, lineAdvance_, scale_, distanceRange_}) out.F32(v);
+  out.U32(static_cast<std::uint32_t>(glyphs_.size()));
+  for (const GlyphInfo& g : glyphs_) {
+    out.F32(g.advance);
+    for (int i = 0; i < 4; ++i) out.F32(g.box[i]);
+    for (int i = 0; i < 4; ++i) out.F32(g.uv[i]);
+    out.U32(g.visible ? 1 : 0);
+  }
+  for (std::uint16_t index : lowGlyphs_) out.U32(index);
+  out.U32(static_cast<std::uint32_t>(highGlyphs_.size()));
+  for (const auto& [codepoint, index] : highGlyphs_) {
+    out.U32(static_cast<std::uint32_t>(codepoint));
+    out.U32(index);
+  }
+  for (float k : asciiKerning_) out.F32(k);
+  out.I32(atlasWidth_);
+  out.I32(atlasHeight_);
+  out.Raw(atlas_.data(), atlas_.size());
+  return std::move(out.bytes());
+}
+
+bool Font::Deserialise(std::span<const std::uint8_t> payload) {
+  CacheReader in(payload);
+  for (float* v : {&bakeSize_, &ascent_, &lineAdvance_, &scale_, &distanceRange_}) in.F32(*v);
+  std::uint32_t count = 0;
+  // Every count is checked against the bytes left before it sizes anything.
+  if (!in.U32(count) || count == 0 || count > in.Remaining() / 40) return false;
+  glyphs_.resize(count);
+  for (GlyphInfo& g : glyphs_) {
+    std::uint32_t visible = 0;
+    in.F32(g.advance);
+    for (int i = 0; i < 4; ++i) in.F32(g.box[i]);
+    for (int i = 0; i < 4; ++i) in.F32(g.uv[i]);
+    in.U32(visible);
+    g.visible = visible != 0;
+  }
+  lowGlyphs_.assign(256, 0);
+  for (std::uint16_t& index : lowGlyphs_) {
+    std::uint32_t v = 0;
+    in.U32(v);
+    if (v >= count) return false;
+    index = static_cast<std::uint16_t>(v);
+  }
+  std::uint32_t high = 0;
+  if (!in.U32(high) || high > in.Remaining() / 8) return false;
+  highGlyphs_.resize(high);
+  for (auto& [codepoint, index] : highGlyphs_) {
+    std::uint32_t cp = 0, v = 0;
+    in.U32(cp);
+    in.U32(v);
+    if (v >= count) return false;
+    codepoint = cp;
+    index = static_cast<std::uint16_t>(v);
+  }
+  if (!std::is_sorted(highGlyphs_.begin(), highGlyphs_.end())) return false;
+  asciiKerning_.assign(static_cast<std::size_t>(kAsciiCount * kAsciiCount), 0.0f);
+  for (float& k : asciiKerning_) in.F32(k);
+  std::int32_t w = 0, h = 0;
+  if (!in.I32(w) || !in.I32(h) || w != kAtlasWidth || h <= 0 || h > kMaxAtlasHeight) return false;
+  const std::size_t texels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  if (in.Remaining() != texels) return false;
+  atlasWidth_ = w;
+  atlasHeight_ = h;
+  atlas_.resize(texels);
+  return in.Raw(atlas_.data(), texels) && bakeSize_ > 0.0f && scale_ > 0.0f;
+}
+
+std::unique_ptr<Font> Font::LoadDefault(const std::filesystem::path& cacheFolder) {
   static const char* const kCandidates[] = {
       "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf",
       "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
   };
   for (const char* path : kCandidates) {
     if (std::filesystem::exists(path)) {
-      if (std::unique_ptr<Font> font = Load(path)) {
+      if (std::unique_ptr<Font> font = Load(path, cacheFolder)) {
         return font;
       }
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -26,10 +27,21 @@ class Font {
  public:
   // Reads `file` and bakes its atlas. Null, with a "render: ..." log line, if the file is missing or
   // is not a font.
-  static std::unique_ptr<Font> Load(const std::filesystem::path& file);
+  //
+  // With a `cacheFolder`, the baked atlas and metrics are kept there in kCacheFile (see
+  // cache_file.h), keyed by a hash of the font file and of the baking parameters; a later load of
+  // the same font reads them back instead of baking, and gets the very same atlas. A stale or
+  // damaged cache is baked over (one log line when damaged); a cache that cannot be written is
+  // logged and the font works as baked.
+  static std::unique_ptr<Font> Load(const std::filesystem::path& file, const std::filesystem::path& cacheFolder = {});
   // The game's round face, falling back to a plain sans if that is not installed; null and logged
   // if neither loads.
-  static std::unique_ptr<Font> LoadDefault();
+  static std::unique_ptr<Font> LoadDefault(const std::filesystem::path& cacheFolder = {});
+
+  static constexpr const char* kCacheFile = "font-atlas.bin";
+
+  // Whether the atlas came from the cache (false: baked by this load).
+  bool FromCache() const { return fromCache_; }
 
   ~Font();
   Font(const Font&) = delete;
@@ -55,6 +67,9 @@ class Font {
  private:
   struct Face;
   Font();
+  void Bake();
+  std::vector<std::uint8_t> Serialise() const;
+  bool Deserialise(std::span<const std::uint8_t> payload);
 
   std::unique_ptr<Face> face_;
   std::vector<std::uint8_t> fileData_;
@@ -70,6 +85,7 @@ class Font {
   int atlasWidth_ = 0;
   int atlasHeight_ = 0;
   std::vector<std::uint8_t> atlas_;
+  bool fromCache_ = false;
 };
 
 // Decodes one UTF-8 codepoint at `pos` and advances it; malformed bytes read as U+FFFD one byte at

@@ -30,6 +30,9 @@ struct DeviceOptions {
   bool highDpi = true;
   // Multisampling of the 3D passes and UI; 0 or 1 turns it off. Clamped to what the GPU offers.
   int msaa = 4;
+  // Where compiled shader programs and the baked font atlas are kept between starts (see
+  // shader_program.h and engine/frame/font.h); empty keeps nothing and makes them afresh.
+  std::filesystem::path cacheFolder;
 };
 
 class RenderDevice {

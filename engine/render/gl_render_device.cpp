@@ -19,6 +19,7 @@
 #include "engine/render/gl.h"
 #include "engine/render/render_target.h"
 #include "engine/render/scene_renderer.h"
+#include "engine/render/shader_program.h"
 #include "engine/render/texture_upload.h"
 #include "engine/render/ui_renderer.h"
 
@@ -153,8 +154,11 @@ std::unique_ptr<RenderDevice> GlRenderDevice::Create(const DeviceOptions& option
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
   }
 
-  device->scene_ = SceneRenderer::Create();
-  device->ui_ = UiRenderer::Create(Font::LoadDefault());
+  {
+    const ProgramCacheScope programCache(options.cacheFolder);
+    device->scene_ = SceneRenderer::Create();
+    device->ui_ = UiRenderer::Create(Font::LoadDefault(options.cacheFolder));
+  }
   if (!device->scene_ || !device->ui_) {
     return nullptr;  // the shader's log line says why
   }

@@ -243,6 +243,37 @@ TEST_F(AppRun, OffscreenRunWritesAPictureOfTheFarm) {
   stbi_image_free(pixels);
 }
 
+TEST_F(AppRun, KeptShadersAndFontDrawTheSamePictureAsFreshOnes) {
+  // The first start compiles and bakes, and keeps them in the data folder's cache; a start that
+  // finds them there must not change a pixel. A cache folder that cannot be used starts as well.
+  const std::string args = "--offscreen --frames 3 --size 180x320 --seed 3 --now 2024-05-01T12:00:00Z --screenshot ";
+  const RunResult fresh = Run(args + (dir_ / "fresh.png").string() + " --data-dir " + (dir_ / "a").string());
+  if (fresh.status == app::kExitFailure && fresh.err.find("render:") != std::string::npos) {
+    GTEST_SKIP() << "no GL ES 3 context here: " << fresh.err;
+  }
+  ASSERT_EQ(fresh.status, 0) << fresh.err;
+  ASSERT_TRUE(fs::exists(dir_ / "a" / "cache" / "font-atlas.bin"));
+  ASSERT_TRUE(fs::exists(dir_ / "a" / "cache" / "program-mesh.bin"));
+  ASSERT_TRUE(fs::exists(dir_ / "a" / "cache" / "program-ui-glyph.bin"));
+  // The same farm from a fresh save, with the first start's cache.
+  fs::create_directories(dir_ / "b");
+  fs::copy(dir_ / "a" / "cache", dir_ / "b" / "cache");
+  const RunResult cached = Run(args + (dir_ / "cached.png").string() + " --data-dir " + (dir_ / "b").string());
+  ASSERT_EQ(cached.status, 0) << cached.err;
+  EXPECT_EQ(cached.err.find("render:"), std::string::npos) << cached.err;
+  // A plain file where the cache folder should be.
+  fs::create_directories(dir_ / "c");
+  Write(dir_ / "c" / "cache", "not a folder");
+  const RunResult blocked = Run(args + (dir_ / "blocked.png").string() + " --data-dir " + (dir_ / "c").string());
+  ASSERT_EQ(blocked.status, 0) << blocked.err;
+  EXPECT_NE(blocked.err.find("render: cannot keep the font cache"), std::string::npos) << blocked.err;
+
+  const std::string picture = Read(dir_ / "fresh.png");
+  ASSERT_FALSE(picture.empty());
+  EXPECT_TRUE(Read(dir_ / "cached.png") == picture) << "the cached start drew another picture";
+  EXPECT_TRUE(Read(dir_ / "blocked.png") == picture) << "the start without a cache drew another picture";
+}
+
 TEST_F(AppRun, ScriptScreenshotsAreOfTheFrameJustDrawn) {
   const fs::path before = dir_ / "before.png";
   const fs::path after = dir_ / "after.png";
