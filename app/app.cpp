@@ -44,6 +44,9 @@ constexpr float kMaxFrameTime = 0.25f;
 // A headless run without --frames or a script still shows that the game starts and runs.
 constexpr int kDefaultHeadlessFrames = 60;
 constexpr int kDefaultOffscreenFrames = 180;
+// Pictures drawn per frame after the first: about 3 ms each here, so all of them are there within
+// half a second, long before a player can open the book, without a frame that stalls.
+constexpr int kIconsPerFrame = 3;
 
 std::string NoDisplayMessage() {
   return "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); add --offscreen to "
@@ -223,7 +226,7 @@ bool App::Start(std::string& error) {
 
   game::ContentLoader::SharedCatalogue();
   startup_.End("content");
-  BakeIcons();
+  QueueIcons();
   startup_.End("icons");
 
   game::RegisterScenes();
@@ -322,16 +325,20 @@ void App::PrintState() {
   std::cout << JsonText(state, -1) << '\n' << std::flush;
 }
 
-void App::BakeIcons() {
-  // Before any scene exists, so the first HUD already finds every picture. Headless runs register
-  // the same ids without pixels.
-  const auto start = std::chrono::steady_clock::now();
-  IconBaker baker(device_.get());
-  const IconBakeResult baked = baker.BakeCatalogue(game::ContentLoader::SharedCatalogue());
-  if (device_) {
-    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+void App::QueueIcons() {
+  // Before any scene exists, so the first HUD already finds every id. The pictures themselves are
+  // drawn from the second frame on, a few a frame, and at once when something shows one first.
+  icons_ = std::make_unique<IconBaker>(device_.get());
+  icons_->QueueCatalogue(game::ContentLoader::SharedCatalogue());
+}
+
+void App::BakeSomeIcons() {
+  if (!icons_ || !icons_->HasQueued()) return;
+  icons_->BakeQueued(kIconsPerFrame);
+  if (!icons_->HasQueued()) {
     char line[96];
-    std::snprintf(line, sizeof line, "%d of %d icons drawn in %.0f ms", baked.rendered, baked.registered, ms);
+    std::snprintf(line, sizeof line, "%d of %d icons drawn in %.0f ms", icons_->Result().rendered,
+                  icons_->Result().registered, icons_->BakeMs());
     engine::LogInfo("app", line);
   }
 }
@@ -361,6 +368,8 @@ void App::Frame(float dt) {
   if (framesRun_ == 1) {
     startup_.End("first frame");
     engine::LogInfo("app", startup_.Line());
+  } else {
+    BakeSomeIcons();
   }
 }
 
@@ -404,6 +413,8 @@ void App::Render() {
   engine::Scene* scene = engine::SceneManager::Active();
   if (!scene) return;
   engine::render::BuildScenePacket(*scene, packet_);
+  // A picture about to be seen for the first time is drawn now, not left blank for a frame.
+  if (icons_) icons_->BakeShown(packet_);
   device_->Render(packet_);
   device_->Present();
 }
@@ -573,6 +584,7 @@ bool App::Finish(bool started) {
   StopDevices();
   // The pictures die with the device's textures.
   engine::IconRegistry::Clear();
+  icons_.reset();
   device_.reset();
   if (std::exchange(videoHeld_, false)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   engine::SetActivePrefs(nullptr);

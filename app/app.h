@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/icon_baker.h"
 #include "app/options.h"
 #include "app/script.h"
 #include "app/startup_phases.h"
@@ -69,8 +70,10 @@ class App final : public ScriptTarget {
   void Screenshot(const std::filesystem::path& file);
   // The farm's visible state as one line of JSON on stdout.
   void PrintState();
-  // Draws (or, headless, only names) the picture of every species and part.
-  void BakeIcons();
+  // Names the picture of every species and part and queues their drawing (headless: names only).
+  void QueueIcons();
+  // A few of the queued pictures, each frame after the first.
+  void BakeSomeIcons();
   // One frame of `dt` seconds: window events, the scene, the wall clock, the picture.
   void Frame(float dt);
   void Render();
@@ -84,6 +87,7 @@ class App final : public ScriptTarget {
   std::unique_ptr<engine::SaveLock> saveLock_;  // held from start to finish
   std::unique_ptr<engine::Store> store_;
   std::unique_ptr<engine::render::RenderDevice> device_;
+  std::unique_ptr<IconBaker> icons_;  // draws the queued pictures after the first frame
   engine::render::FramePacket packet_;
   std::vector<engine::Key> keysToRelease_;
   std::int64_t framesRun_ = 0;

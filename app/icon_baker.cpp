@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
+#include <variant>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -124,9 +127,14 @@ bool IconBaker::FramePass(CameraPass& pass) {
 }
 
 template <class Build>
-TextureId IconBaker::RenderModel(const std::string& what, Build&& build) {
+TextureId IconBaker::RenderModel(const std::string& what, TextureId into, Build&& build) {
   if (!device_) return engine::render::kNoTexture;
-  engine::GameObject* root = build(*scratch_);
+  engine::GameObject* root = nullptr;
+  {
+    std::optional<game::Catalogue::PlainBodies> plain;
+    if (catalogue_) plain.emplace(*catalogue_);
+    root = build(*scratch_);
+  }
   if (!root) {
     engine::LogWarning("icons", "the model of " + what + " could not be built; it has no picture");
     return engine::render::kNoTexture;
@@ -140,7 +148,7 @@ TextureId IconBaker::RenderModel(const std::string& what, Build&& build) {
     pass.billboards.clear();
     pass.texts.clear();
     if (FramePass(pass)) {
-      texture = device_->RenderIcon(pass, size_);
+      texture = device_->RenderIcon(pass, size_, into);
     } else {
       engine::LogWarning("icons", "the model of " + what + " draws nothing; it has no picture");
     }
@@ -151,9 +159,9 @@ TextureId IconBaker::RenderModel(const std::string& what, Build&& build) {
   return texture;
 }
 
-TextureId IconBaker::RenderSpecies(const game::AnimalData& species) {
+TextureId IconBaker::RenderSpecies(const game::AnimalData& species, TextureId into) {
   if (!species.BodyPrefab) return engine::render::kNoTexture;
-  return RenderModel("species \"" + species.AnimalName + "\"", [&](engine::Scene& scene) {
+  return RenderModel("species \"" + species.AnimalName + "\"", into, [&](engine::Scene& scene) {
     engine::GameObject* root = scene.Instantiate(*species.BodyPrefab);
     if (root) {
       if (auto* body = root->GetComponent<game::AnimalBody>()) body->Initialize(species);
@@ -162,34 +170,28 @@ TextureId IconBaker::RenderSpecies(const game::AnimalData& species) {
   });
 }
 
-TextureId IconBaker::RenderPart(const game::PartTemplate& part) {
-  return RenderModel("part \"" + part.name() + "\"",
+TextureId IconBaker::RenderPart(const game::PartTemplate& part, TextureId into) {
+  return RenderModel("part \"" + part.name() + "\"", into,
                      [&](engine::Scene& scene) { return scene.Instantiate(part); });
 }
 
-IconBakeResult IconBaker::BakeCatalogue(const game::Catalogue& catalogue) {
-  IconBakeResult result;
+template <class Visit>
+void IconBaker::ForEachPicture(const game::Catalogue& catalogue, Visit&& visit) {
   std::set<std::string> done;
-  auto store = [&](const std::string& id, const std::string& what, auto&& render) {
+  auto picture = [&](const std::string& id, const std::string& what, const game::AnimalData* species,
+                     const game::PartTemplate* part) {
     if (id.empty()) {
       engine::LogWarning("icons", what + " has no icon id; it has no picture");
       return;
     }
-    if (!done.insert(id).second) return;
-    const TextureId texture = render();
-    engine::IconRegistry::Register(id, texture);
-    ++result.registered;
-    if (texture != engine::render::kNoTexture) ++result.rendered;
+    if (done.insert(id).second) visit(id, species, part);
   };
-
   const auto& animals = catalogue.Animals();
   for (const auto& species : animals) {
-    if (!species) continue;
-    store(species->AnimalSprite, "species \"" + species->AnimalName + "\"",
-          [&] { return RenderSpecies(*species); });
+    if (species) picture(species->AnimalSprite, "species \"" + species->AnimalName + "\"", species.get(), nullptr);
   }
   auto part = [&](const game::PartTemplate* t) {
-    if (t) store(t->PartSprite, "part \"" + t->name() + "\"", [&] { return RenderPart(*t); });
+    if (t) picture(t->PartSprite, "part \"" + t->name() + "\"", nullptr, t);
   };
   for (const auto& species : animals) {
     if (!species) continue;
@@ -199,7 +201,64 @@ IconBakeResult IconBaker::BakeCatalogue(const game::Catalogue& catalogue) {
     part(species->LeftForwardLeg());
     if (species->HasBackLegs()) part(species->BackLegsPrefabs->front());
   }
-  return result;
+}
+
+IconBakeResult IconBaker::BakeCatalogue(const game::Catalogue& catalogue) {
+  QueueCatalogue(catalogue);
+  BakeQueued(static_cast<int>(queue_.size()));
+  return result_;
+}
+
+IconBakeResult IconBaker::QueueCatalogue(const game::Catalogue& catalogue) {
+  catalogue_ = &catalogue;
+  // One transparent texel: nothing shows until the picture is drawn over it.
+  const std::uint8_t blank[4] = {0, 0, 0, 0};
+  ForEachPicture(catalogue, [&](const std::string& id, const game::AnimalData* species, const game::PartTemplate* part) {
+    const TextureId texture = device_ ? device_->CreateTexture(1, 1, blank) : engine::render::kNoTexture;
+    engine::IconRegistry::Register(id, texture);
+    ++result_.registered;
+    if (texture == engine::render::kNoTexture) return;
+    queue_.push_back({texture, species, part});
+    if (queuedIds_.size() <= texture) queuedIds_.resize(texture + 1, 0);
+    queuedIds_[texture] = 1;
+  });
+  std::reverse(queue_.begin(), queue_.end());
+  return result_;
+}
+
+void IconBaker::Bake(const Queued& entry) {
+  const auto start = std::chrono::steady_clock::now();
+  queuedIds_[entry.texture] = 0;
+  const TextureId drawn = entry.species ? RenderSpecies(*entry.species, entry.texture) : RenderPart(*entry.part, entry.texture);
+  if (drawn == entry.texture) ++result_.rendered;
+  bakeMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void IconBaker::BakeQueued(int count) {
+  while (count > 0 && !queue_.empty()) {
+    const Queued entry = queue_.back();
+    queue_.pop_back();
+    if (!queuedIds_[entry.texture]) continue;  // drawn early by BakeShown
+    Bake(entry);
+    --count;
+  }
+  // The queue ends with a picture still to draw, or is empty.
+  while (!queue_.empty() && !queuedIds_[queue_.back().texture]) queue_.pop_back();
+}
+
+void IconBaker::BakeShown(const engine::render::FramePacket& packet) {
+  if (queue_.empty()) return;
+  for (const engine::render::UiItem& item : packet.ui) {
+    const auto* quad = std::get_if<engine::render::UiQuad>(&item);
+    if (!quad || quad->texture >= queuedIds_.size() || !queuedIds_[quad->texture]) continue;
+    for (const Queued& entry : queue_) {
+      if (entry.texture == quad->texture) {
+        Bake(entry);
+        break;
+      }
+    }
+  }
+  BakeQueued(0);
 }
 
 }  // namespace app

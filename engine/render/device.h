@@ -66,7 +66,9 @@ class RenderDevice {
   virtual void DestroyTexture(TextureId texture) = 0;
   // Renders `pass` into a new `size` x `size` texture with a transparent background (the pass's
   // clear colour and viewport are ignored), e.g. a picture of one model for the book.
-  virtual TextureId RenderIcon(const CameraPass& pass, int size) = 0;
+  // With `into` (a texture of this device) the picture replaces that texture's pixels and keeps its
+  // id, so whoever holds the id shows the new picture; an unknown `into` is logged and a new id made.
+  virtual TextureId RenderIcon(const CameraPass& pass, int size, TextureId into = kNoTexture) = 0;
 };
 
 }  // namespace engine::render

@@ -45,7 +45,7 @@ class GlRenderDevice final : public RenderDevice {
   glm::vec2 MeasureText(std::string_view text, float size, float wrap_width) override;
   TextureId CreateTexture(int width, int height, const std::uint8_t* rgba) override;
   void DestroyTexture(TextureId texture) override;
-  TextureId RenderIcon(const CameraPass& pass, int size) override;
+  TextureId RenderIcon(const CameraPass& pass, int size, TextureId into) override;
 
  private:
   GlRenderDevice() = default;
@@ -461,7 +461,7 @@ GLuint GlRenderDevice::Lookup(TextureId texture) {
   return 0;
 }
 
-TextureId GlRenderDevice::RenderIcon(const CameraPass& pass, int size) {
+TextureId GlRenderDevice::RenderIcon(const CameraPass& pass, int size, TextureId into) {
   if (size <= 0 || size > kMaxIconSize) {
     LogError("render", "cannot render a " + std::to_string(size) + " pixel icon");
     return kNoTexture;
@@ -486,6 +486,14 @@ TextureId GlRenderDevice::RenderIcon(const CameraPass& pass, int size) {
   // Drawn over a transparent black background with coverage in alpha, the pixels are already
   // premultiplied, which is how textures are stored.
   iconTarget_->ReadPixels(scratch_);
+  if (into != kNoTexture) {
+    if (into <= textures_.size() && textures_[into - 1] != 0) {
+      glDeleteTextures(1, &textures_[into - 1]);
+      textures_[into - 1] = UploadTexture2D(GL_RGBA8, GL_RGBA, size, size, scratch_.data());
+      return into;
+    }
+    LogWarning("render", "RenderIcon into unknown texture " + std::to_string(into) + "; drawn into a new one");
+  }
   return StoreTexture(size, size, scratch_.data());
 }
 

@@ -473,6 +473,7 @@ void Catalogue::RemoveBodyDecorator(const std::string& key) {
 }
 
 void Catalogue::RunBodyDecorators(engine::GameObject& root) const {
+  if (_plainBodies > 0) return;
   for (const auto& [key, decorator] : _decorators)
     if (decorator) decorator(root);
 }

@@ -56,6 +56,20 @@ class Catalogue {
   void SetBodyDecorator(const std::string& key, BodyDecorator decorator);
   void RemoveBodyDecorator(const std::string& key);
 
+  // While one is alive, bodies are built as bare models and no decorator runs: the pictures of the
+  // book are drawn from bodies after the farm has installed its behaviour, and a picture must not
+  // get the farm's outline, collider or walk.
+  class PlainBodies {
+   public:
+    explicit PlainBodies(const Catalogue& catalogue) : _catalogue(catalogue) { ++_catalogue._plainBodies; }
+    ~PlainBodies() { --_catalogue._plainBodies; }
+    PlainBodies(const PlainBodies&) = delete;
+    PlainBodies& operator=(const PlainBodies&) = delete;
+
+   private:
+    const Catalogue& _catalogue;
+  };
+
  private:
   void LoadMaterials(const nlohmann::json& content);
   void LoadHeads(const nlohmann::json& content);
@@ -72,6 +86,7 @@ class Catalogue {
   std::map<std::string, const AnimalMaterial*> _materialsByName;
   std::vector<std::shared_ptr<AnimalData>> _animals;
   std::vector<std::pair<std::string, BodyDecorator>> _decorators;
+  mutable int _plainBodies = 0;  // PlainBodies alive
 };
 
 }  // namespace game

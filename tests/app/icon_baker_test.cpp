@@ -23,6 +23,8 @@
 #include "game/core/animal_material.h"
 #include "game/core/catalogue.h"
 #include "game/core/content_loader.h"
+#include "engine/core/game_object.h"
+#include "game/farm/farm_setup.h"
 
 namespace {
 
@@ -222,6 +224,63 @@ TEST_F(RenderedIconTest, SpeciesPictureIsTheAnimalOnATransparentBackground) {
   }
   EXPECT_GT(opaque, total * 3 / 4);
   EXPECT_GT(coat, total / 2);
+}
+
+TEST_F(RenderedIconTest, QueuedPicturesAreDrawnIntoTheirIdsWhenShownAsBareModels) {
+  game::Catalogue& catalogue = game::ContentLoader::SharedCatalogue();
+  const game::AnimalData* pig = FindSpecies(catalogue, "Pudding Pig");
+  ASSERT_NE(pig, nullptr);
+  std::vector<std::uint8_t> expected;
+  {
+    app::IconBaker now(device_.get());
+    expected = OnBackground(now.RenderSpecies(*pig), {0, 0, 0, 1});
+  }
+  engine::render::FramePacket backdrop;
+  engine::render::UiQuad black;
+  black.rect = {0, 0, kSize, kSize};
+  black.color = {0, 0, 0, 1};
+  backdrop.ui.emplace_back(black);
+  device_->Render(backdrop);
+  const std::vector<std::uint8_t> nothing = device_->ReadPixels();
+
+  app::IconBaker baker(device_.get());
+  const app::IconBakeResult queued = baker.QueueCatalogue(catalogue);
+  EXPECT_EQ(queued.registered, static_cast<int>(ExpectedIds(catalogue).size()));
+  EXPECT_EQ(queued.rendered, 0);
+  const engine::render::TextureId pigIcon = IconRegistry::Find(pig->AnimalSprite);
+  const engine::render::TextureId headIcon = IconRegistry::Find(pig->HeadPrefab->PartSprite);
+  ASSERT_NE(pigIcon, kNoTexture);
+  ASSERT_NE(headIcon, kNoTexture);
+  EXPECT_EQ(OnBackground(pigIcon, {0, 0, 0, 1}), nothing) << "a queued picture is blank, not a white square";
+
+  // By now the farm dresses every body it builds (its decorator and any other): the pictures must
+  // still be of the bare animal, and no decorator may see the models they are drawn from.
+  game::InstallFarmBehaviour(catalogue);
+  int dressed = 0;
+  catalogue.SetBodyDecorator("icon test", [&dressed](engine::GameObject&) { ++dressed; });
+  struct Undo {
+    game::Catalogue& c;
+    ~Undo() {
+      game::RemoveFarmBehaviour(c);
+      c.RemoveBodyDecorator("icon test");
+    }
+  } undo{catalogue};
+  engine::render::FramePacket shown;
+  engine::render::UiQuad quad;
+  quad.rect = {0, 0, 8, 8};
+  quad.texture = pigIcon;
+  shown.ui.emplace_back(quad);
+  baker.BakeShown(shown);
+  EXPECT_TRUE(OnBackground(pigIcon, {0, 0, 0, 1}) == expected) << "drawn into its id, as it is drawn at once";
+  EXPECT_EQ(OnBackground(headIcon, {0, 0, 0, 1}), nothing) << "only what is shown is drawn early";
+  EXPECT_EQ(baker.Result().rendered, 1);
+
+  baker.BakeQueued(1000);
+  EXPECT_FALSE(baker.HasQueued());
+  EXPECT_EQ(baker.Result().rendered, queued.registered);
+  EXPECT_EQ(IconRegistry::Find(pig->AnimalSprite), pigIcon) << "ids never change";
+  EXPECT_NE(OnBackground(headIcon, {0, 0, 0, 1}), nothing);
+  EXPECT_EQ(dressed, 0) << "a decorator dressed a model drawn for a picture";
 }
 
 }  // namespace
