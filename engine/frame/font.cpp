@@ -5,6 +5,7 @@
 #include <iterator>
 #include <numeric>
 #include <string>
+#include <thread>
 
 // Baking the distance fields is the slowest part of start-up, and in unoptimised (test) builds
 // it dominates every test that needs text; the font code is optimised whatever the build.
@@ -31,6 +32,7 @@ namespace {
 
 constexpr float kBakeSize = 40.0f;
 constexpr int kPadding = 4;  // texels of distance field around each glyph
+constexpr std::size_t kMaxBakeThreads = 4;
 constexpr int kAtlasWidth = 1024;
 constexpr char32_t kFirstAscii = 32;
 constexpr char32_t kLastAscii = 126;
@@ -141,17 +143,30 @@ void Font::Bake() {
     int x = 0, y = 0;
   };
   std::vector<Baked> baked;
+  std::vector<int> glyphIndex;
   const std::vector<char32_t> wanted = WantedCodepoints();
   for (char32_t cp : wanted) {
     const int glyph = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
     if (glyph == 0 && cp != '?') {
       continue;
     }
-    Baked b{cp, nullptr, 0, 0, 0, 0};
-    b.bitmap = stbtt_GetGlyphSDF(&info, scale_, glyph, kPadding, 128,
-                                 128.0f / static_cast<float>(kPadding), &b.w, &b.h, &b.xoff, &b.yoff);
-    baked.push_back(b);
+    baked.push_back(Baked{cp, nullptr, 0, 0, 0, 0});
+    glyphIndex.push_back(glyph);
   }
+  // Each glyph's field is its own work on the read-only font data: a few threads share them out
+  // (a first start waits for this), and the atlas comes out the same however they are shared.
+  const auto bakeEvery = [&](std::size_t first, std::size_t step) {
+    for (std::size_t i = first; i < baked.size(); i += step) {
+      Baked& b = baked[i];
+      b.bitmap = stbtt_GetGlyphSDF(&info, scale_, glyphIndex[i], kPadding, 128,
+                                   128.0f / static_cast<float>(kPadding), &b.w, &b.h, &b.xoff, &b.yoff);
+    }
+  };
+  const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxBakeThreads);
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < workers; ++t) helpers.emplace_back(bakeEvery, t, workers);
+  bakeEvery(0, workers);
+  for (std::thread& helper : helpers) helper.join();
 
   std::vector<std::size_t> order(baked.size());
   std::iota(order.begin(), order.end(), 0);
