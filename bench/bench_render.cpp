@@ -1,6 +1,6 @@
 // The renderer on a busy farm frame, offscreen at the phone's 540x960, built like the Main scene:
 // a wide grass ground with a meadow inside a fence of posts and rails, trees and nests around it,
-// 50 animals of 10 primitive parts each with their blob shadows (one outlined, as when picked up),
+// 50 animals of 12 primitive parts each with their blob shadows (one outlined, as when picked up),
 // 200 particle sprites, name tags, and a HUD's worth of panels, icons and texts.
 //   fps:        frames per second, from the median frame (Render + Present, which waits for the frame)
 //   empty_fps:  the same for an empty frame (one pass that only clears) on the same device, drawn
@@ -69,7 +69,9 @@ glm::mat4 Trs(glm::vec3 t, glm::quat r, glm::vec3 s) {
   return glm::translate(glm::mat4(1.0f), t) * glm::mat4_cast(r) * glm::scale(glm::mat4(1.0f), s);
 }
 
-// Body, head, two ears, two eyes and four legs.
+// Body, head, two ears, two eyes (an eyeball with its pupil, as the catalogue's heads have) and
+// four legs.
+constexpr int kPartsPerAnimal = 12;
 void AddAnimal(CameraPass& pass, glm::vec3 at, float yaw, glm::vec4 body, glm::vec4 accent, Shading shading) {
   const glm::mat4 root = glm::translate(glm::mat4(1.0f), at) * glm::mat4_cast(glm::angleAxis(yaw, glm::vec3(0, 1, 0)));
   const glm::quat none(1, 0, 0, 0);
@@ -80,8 +82,10 @@ void AddAnimal(CameraPass& pass, glm::vec3 at, float yaw, glm::vec4 body, glm::v
   add(Primitive::Sphere, {0, 0.95f, 0.5f}, none, glm::vec3(0.6f), body);
   add(Primitive::Cone, {0.18f, 1.3f, 0.5f}, glm::angleAxis(-0.3f, glm::vec3(0, 0, 1)), {0.22f, 0.12f, 0.22f}, accent);
   add(Primitive::Cone, {-0.18f, 1.3f, 0.5f}, glm::angleAxis(0.3f, glm::vec3(0, 0, 1)), {0.22f, 0.12f, 0.22f}, accent);
-  add(Primitive::Sphere, {0.12f, 1.0f, 0.78f}, none, glm::vec3(0.09f), {0.1f, 0.1f, 0.12f, 1});
-  add(Primitive::Sphere, {-0.12f, 1.0f, 0.78f}, none, glm::vec3(0.09f), {0.1f, 0.1f, 0.12f, 1});
+  for (float side : {0.12f, -0.12f}) {
+    add(Primitive::Sphere, {side, 1.0f, 0.78f}, none, glm::vec3(0.09f), {0.98f, 0.98f, 0.97f, 1});
+    add(Primitive::Sphere, {side, 1.009f, 0.807f}, none, glm::vec3(0.045f), {0.1f, 0.08f, 0.09f, 1});
+  }
   for (int leg = 0; leg < 4; ++leg) {
     add(Primitive::Cylinder, {leg % 2 ? 0.25f : -0.25f, 0.15f, leg / 2 ? 0.3f : -0.3f}, none, {0.18f, 0.09f, 0.18f},
         accent);
@@ -167,8 +171,8 @@ struct FarmFrame {
                 i % 3 == 0 ? Shading::Flat : Shading::Smooth);
     }
     // The picked-up animal, in the middle of the frame: its parts again, ringed.
-    const auto picked = pass.meshes.end() - 500 + 37 * 10;
-    pass.AddOutline(std::vector<MeshDraw>(picked, picked + 10), {1.0f, 0.88f, 0.4f, 1}, 3.0f);
+    const auto picked = pass.meshes.end() - 50 * kPartsPerAnimal + 37 * kPartsPerAnimal;
+    pass.AddOutline(std::vector<MeshDraw>(picked, picked + kPartsPerAnimal), {1.0f, 0.88f, 0.4f, 1}, 3.0f);
     for (int i = 0; i < 200; ++i) {
       const float t = static_cast<float>(i);
       pass.billboards.push_back({{std::sin(t * 1.3f) * 5.0f, 0.5f + std::fmod(t * 0.37f, 3.0f), std::cos(t * 0.7f) * 8.0f},
