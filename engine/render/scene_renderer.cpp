@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -35,6 +36,10 @@ constexpr glm::vec3 kShadowColor{0.13f, 0.12f, 0.20f};
 constexpr float kOpaqueAlpha = 0.999f;
 
 glm::vec3 ToLinear(glm::vec3 srgb) { return glm::pow(glm::max(srgb, glm::vec3(0.0f)), glm::vec3(2.2f)); }
+
+// An instance's colour as the mesh shader lights it: linear, alpha as given. Once per draw here
+// rather than once per vertex in the shader.
+glm::vec4 LinearColor(const glm::vec4& srgb) { return glm::vec4(ToLinear(glm::vec3(srgb)), srgb.a); }
 
 const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
 
@@ -163,12 +168,15 @@ bool SceneRenderer::Valid(MeshId id) {
   return false;
 }
 
-bool SceneRenderer::InView(const MeshDraw& draw) const {
+float SceneRenderer::BoundRadius(const MeshDraw& draw) {
   const glm::mat4& m = draw.model;
   const float scale = std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])), glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
                                           glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
-  const float radius = UnitBound(draw.mesh.primitive) * scale;
-  const glm::vec4 centre(glm::vec3(m[3]), 1.0f);
+  return UnitBound(draw.mesh.primitive) * scale;
+}
+
+bool SceneRenderer::InView(const MeshDraw& draw, float radius) const {
+  const glm::vec4 centre(glm::vec3(draw.model[3]), 1.0f);
   for (const glm::vec4& plane : frustum_) {
     if (glm::dot(plane, centre) < -radius) return false;
   }
@@ -318,22 +326,30 @@ void SceneRenderer::BeginPass(const CameraPass& pass, glm::vec2 viewport_size) {
 
 void SceneRenderer::BatchMeshes(const CameraPass& pass) {
   // Opaque meshes grouped by mesh id, level of detail and mirroring: one instanced draw per group.
+  // They go near to far by the far side of their bounds, within a group and from group to group
+  // (by each group's nearest), so the ground under everything comes last and most of it fails the
+  // depth test instead of being coloured and then covered.
   constexpr int kGroups = kMeshCount * kMeshDetailLevels * 2;
   std::array<std::uint32_t, kGroups> counts{};
-  order_.clear();  // blended ones: (view depth, index)
+  order_.clear();        // blended ones: (view depth, index)
+  opaqueOrder_.clear();  // (distance ahead of the camera to the far side, index)
   groups_.resize(pass.meshes.size());
   for (std::size_t i = 0; i < pass.meshes.size(); ++i) {
     const MeshDraw& draw = pass.meshes[i];
     groups_[i] = kCulled;
-    if (!Valid(draw.mesh) || !InView(draw)) continue;
+    if (!Valid(draw.mesh)) continue;
+    const float radius = BoundRadius(draw);
+    if (!InView(draw, radius)) continue;
     groups_[i] = static_cast<std::uint16_t>(GroupOf(draw));
+    const float depth = (pass.view * draw.model[3]).z;
     if (draw.color.a < kOpaqueAlpha) {
-      const float depth = (pass.view * draw.model[3]).z;
       order_.emplace_back(depth, static_cast<std::uint32_t>(i));
     } else {
+      opaqueOrder_.emplace_back(radius - depth, static_cast<std::uint32_t>(i));
       ++counts[groups_[i]];
     }
   }
+  std::sort(opaqueOrder_.begin(), opaqueOrder_.end());
   std::array<std::uint32_t, kGroups> cursor{};
   std::uint32_t total = 0;
   for (int g = 0; g < kGroups; ++g) {
@@ -345,11 +361,19 @@ void SceneRenderer::BatchMeshes(const CameraPass& pass) {
   }
   opaqueBatches_ = static_cast<std::uint32_t>(batches_.size());
   instances_.resize(total);
-  for (std::size_t i = 0; i < pass.meshes.size(); ++i) {
-    const MeshDraw& draw = pass.meshes[i];
-    if (draw.color.a < kOpaqueAlpha || groups_[i] == kCulled) continue;
-    instances_[cursor[groups_[i]]++] = {draw.model, draw.color};
+  std::array<float, kGroups> nearest{};
+  nearest.fill(std::numeric_limits<float>::infinity());
+  for (const auto& [far_side, index] : opaqueOrder_) {
+    const MeshDraw& draw = pass.meshes[index];
+    const std::uint16_t group = groups_[index];
+    nearest[group] = std::min(nearest[group], far_side);
+    instances_[cursor[group]++] = {draw.model, LinearColor(draw.color)};
   }
+  std::sort(batches_.begin(), batches_.end(), [&](const Batch& a, const Batch& b) {
+    const float ka = nearest[static_cast<std::size_t>(a.mesh * 2 + (a.mirrored ? 1 : 0))];
+    const float kb = nearest[static_cast<std::size_t>(b.mesh * 2 + (b.mirrored ? 1 : 0))];
+    return ka != kb ? ka < kb : a.first < b.first;
+  });
 
   // Blended meshes far to near (view space looks down -z, so the most negative z comes first),
   // in runs of one mesh id.
@@ -369,7 +393,7 @@ void SceneRenderer::AppendToRun(std::uint32_t run_start, int group, const MeshDr
   } else {
     batches_.push_back({mesh, mirrored, static_cast<std::uint32_t>(instances_.size()), 1});
   }
-  instances_.push_back({draw.model, draw.color});
+  instances_.push_back({draw.model, LinearColor(draw.color)});
 }
 
 void SceneRenderer::BatchOutlines(const CameraPass& pass, float pixel_scale) {

@@ -72,8 +72,10 @@ class SceneRenderer {
   bool Init();
   // False for a MeshId outside the enums (logged once per device).
   bool Valid(MeshId id);
-  // Whether any of the draw can be on screen: its bounding sphere meets the view.
-  bool InView(const MeshDraw& draw) const;
+  // The radius of the draw's bounding sphere about its origin.
+  static float BoundRadius(const MeshDraw& draw);
+  // Whether any of the draw can be on screen: its bounding sphere (of `radius`) meets the view.
+  bool InView(const MeshDraw& draw, float radius) const;
   // The batch group of a draw: its mesh, the level of detail its size on screen needs, mirroring.
   int GroupOf(const MeshDraw& draw) const;
   void PointInstances(GLuint vao, std::uint32_t first) const;
@@ -141,6 +143,7 @@ class SceneRenderer {
   std::vector<Batch> batches_;
   std::vector<OutlineBatches> outlines_;
   std::vector<std::pair<float, std::uint32_t>> order_;
+  std::vector<std::pair<float, std::uint32_t>> opaqueOrder_;
   std::vector<std::pair<std::uint16_t, std::uint32_t>> partOrder_;  // an outline's (group, part)
   std::vector<ShadowInstance> shadowInstances_;
   std::vector<BillboardInstance> billboardInstances_;

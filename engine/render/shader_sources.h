@@ -5,9 +5,9 @@
 
 namespace engine::render::shaders {
 
-// Instanced lit meshes. Colours arrive in sRGB; lighting happens in linear light and the result is
-// encoded back, which keeps the falloff from the sun soft instead of muddy. It is all worked out per
-// vertex: the parts are tessellated finely enough for their size on screen that per-pixel lighting
+// Instanced lit meshes. Colours arrive linear (the renderer converts each draw's sRGB colour once
+// instead of every vertex doing it); lighting happens in linear light and the result is encoded
+// back, which keeps the falloff from the sun soft instead of muddy. It is all worked out per vertex: the parts are tessellated finely enough for their size on screen that per-pixel lighting
 // looks the same, and on a software rasterizer the pixels are what the frame pays for.
 inline constexpr const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
@@ -16,7 +16,7 @@ layout(location = 3) in vec4 a_model0;
 layout(location = 4) in vec4 a_model1;
 layout(location = 5) in vec4 a_model2;
 layout(location = 6) in vec4 a_model3;
-layout(location = 7) in vec4 a_color;
+layout(location = 7) in vec4 a_color;  // linear
 uniform mat4 u_view_projection;
 uniform vec3 u_to_light;     // unit, towards the sun
 uniform vec3 u_light_color;  // linear, times intensity
@@ -33,13 +33,14 @@ void main() {
   mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
   float det = dot(m[0], cofactor[0]);
   vec3 n = normalize(cofactor * a_normal * (det < 0.0 ? -1.0 : 1.0));
-  vec3 base = pow(a_color.rgb, vec3(2.2));
+  vec3 base = a_color.rgb;
   // Wrapped Lambert: the terminator slides past 90 degrees so shapes stay readable and soft.
   const float wrap = 0.4;
   float diffuse = max((dot(n, u_to_light) + wrap) / (1.0 + wrap), 0.0);
   vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
   vec3 to_eye = normalize(u_camera - world.xyz);
-  float rim = pow(1.0 - clamp(dot(n, to_eye), 0.0, 1.0), 3.0);
+  float facing = 1.0 - clamp(dot(n, to_eye), 0.0, 1.0);
+  float rim = facing * facing * facing;
   vec3 lit = base * (ambient + u_light_color * diffuse) + rim * 0.22 * (u_sky + base) * 0.5;
   v_color = vec4(pow(clamp(lit, 0.0, 1.0), vec3(1.0 / 2.2)), a_color.a);
   gl_Position = u_view_projection * world;
