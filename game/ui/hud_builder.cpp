@@ -27,6 +27,7 @@
 #include "game/ui/new_animal_panel.h"
 #include "game/ui/part_panel.h"
 #include "game/ui/settings_panel.h"
+#include "game/view/hint_props.h"
 #include "game/ui/rarity_mark.h"
 
 namespace game {
@@ -115,6 +116,7 @@ class Builder {
   void BuildSaveProblem(Transform* root);
   void BuildJoystick(Transform* root);
   void BuildSettings(Transform* root, GameObject* hud);
+  void BuildTouchHand(Transform* root, GameObject* hud);
   engine::Toggle* Switch(const char* name, Transform* parent, Vector2 topLeft, bool on);
   PartPanel* BuildPartLine(const char* name, Transform* parent, float top, const char* part);
 
@@ -445,16 +447,19 @@ void Builder::BuildSettings(Transform* root, GameObject* hud) {
   auto* button = Rect("SettingsButton", root, {1.0f, 0.0f}, {1.0f, 0.0f}, {250, 80}, {-kMargin, 184});
   PillButton(button, kPlate, "Settings", 40, kMuted);
 
-  auto* sheet = Rect("SettingsPanel", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {900, 560}, {0, 0});
+  // The first two rows where they always were; the sheet grows downwards for the third.
+  auto* sheet = Rect("SettingsPanel", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {900, 720}, {0, 80});
   Plate(sheet, kSheet, 56);
   Transform* s = &sheet->transform();
   TextIn("Title", s, {0, 28}, {900, 80}, "Settings", 60, kGold, HAlign::Center);
   TextIn("LeftHandedLabel", s, {60, 170}, {560, 80}, "Left-handed", 50, kCream);
   TextIn("ReducedMotionLabel", s, {60, 330}, {560, 80}, "Reduced motion", 50, kCream);
+  TextIn("ShowTouchesLabel", s, {60, 490}, {560, 80}, "Show touches", 50, kCream);
   auto* settings = hud->AddComponent<SettingsPanel>();
   settings->panel = sheet->gameObject();
   settings->leftHandedToggle = Switch("LeftHandedToggle", s, {700, 183}, false);
   settings->reducedMotionToggle = Switch("ReducedMotionToggle", s, {700, 343}, false);
+  settings->showTouchesToggle = Switch("ShowTouchesToggle", s, {700, 503}, false);
   engine::Ref<SettingsPanel> ref = settings;
   CloseCross("CloseSettings", s)->OnClick.Subscribe([ref] {
     if (ref) ref->Close();
@@ -466,6 +471,48 @@ void Builder::BuildSettings(Transform* root, GameObject* hud) {
   for (const char* name : {"MoneyPanel", "CountPanel", "VibrationPanel", "SettingsButton", "BookButton", "Joystick"})
     if (Transform* t = root->Find(name))
       if (auto* rt = t->gameObject()->GetComponent<RectTransform>()) settings->AddMirrored(*rt);
+}
+
+void Builder::BuildTouchHand(Transform* root, GameObject* hud) {
+  // Over everything, the fader included, and taking no press: what a recording of play shows of
+  // the finger. The fingertip (the rect's top middle) is where the pointer is.
+  auto* hand = Rect("TouchHand", root, {0.0f, 0.0f}, {0.5f, 0.0f}, {110, 170}, {0, 0});
+  Transform* h = &hand->transform();
+  const Color ink(kSheet.r, kSheet.g, kSheet.b, 0.85f);
+  const Color glove(1.0f, 1.0f, 1.0f, 0.92f);
+  const Color cuff = Color::FromHex(0x5B8DEF);
+  struct Piece {
+    Vector2 topLeft, size;
+    float radius;
+    Color colour;
+  };
+  // Dark edges first, the glove over them: finger, thumb, palm, cuff.
+  const Piece pieces[] = {
+      {{34, -4}, {42, 92}, 21, ink},   {{2, 66}, {40, 60}, 20, ink},     {{14, 56}, {86, 86}, 32, ink},
+      {{22, 130}, {70, 40}, 12, ink},  {{38, 0}, {34, 84}, 17, glove},   {{6, 70}, {32, 52}, 16, glove},
+      {{18, 60}, {78, 78}, 28, glove}, {{26, 134}, {62, 32}, 10, cuff},
+  };
+  std::vector<engine::Ref<engine::Image>> images;
+  int i = 0;
+  for (const Piece& p : pieces) {
+    const std::string name = "HandPiece" + std::to_string(i++);
+    images.emplace_back(Plate(At(name.c_str(), h, p.topLeft, p.size), p.colour, p.radius, false));
+  }
+  hand->gameObject()->AddComponent<HandCreative>()->animator = [&] {
+    auto* animator = hand->gameObject()->AddComponent<engine::Animator>();
+    // Pressed: the glove darkens a little, as a finger pressing shows.
+    animator->AddState("Up", [images](float) {
+      for (const auto& image : images)
+        if (engine::Image* im = image.get()) im->SetTint(Color::White());
+    });
+    animator->AddState("Down", [images](float) {
+      for (const auto& image : images)
+        if (engine::Image* im = image.get()) im->SetTint(Color(0.78f, 0.8f, 0.86f, 1.0f));
+    });
+    return animator;
+  }();
+  hand->gameObject()->SetActive(false);
+  if (auto* settings = hud->GetComponent<SettingsPanel>()) settings->touchHand = hand->gameObject();
 }
 
 void Builder::BuildSaveProblem(Transform* root) {
@@ -500,6 +547,7 @@ GlobalUI* Builder::Build() {
   BuildBookLayer(root);
   BuildSaveProblem(root);
   BuildFader(root);
+  BuildTouchHand(root, hud);
 
   auto* ui = hud->AddComponent<GlobalUI>();
   ui->SetWidgets(std::move(w_));

@@ -19,7 +19,19 @@ void SettingsPanel::OnCreated() {
     t->SetIsOn(PlayerSettings::ReducedMotion(), false);
     t->OnValueChanged.Subscribe([](bool on) { PlayerSettings::SetReducedMotion(on); });
   }
+  if (engine::Toggle* t = showTouchesToggle.get()) {
+    t->SetIsOn(PlayerSettings::ShowTouches(), false);
+    t->OnValueChanged.Subscribe([](bool on) {
+      PlayerSettings::SetShowTouches(on);
+      if (SettingsPanel::instance) SettingsPanel::instance->ApplyTouches(on);
+    });
+  }
   ApplyHand(PlayerSettings::LeftHanded());
+  ApplyTouches(PlayerSettings::ShowTouches());
+}
+
+void SettingsPanel::ApplyTouches(bool show) {
+  if (engine::GameObject* hand = touchHand.get()) hand->SetActive(show);
 }
 
 void SettingsPanel::OnRemoved() {

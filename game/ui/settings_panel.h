@@ -1,6 +1,6 @@
 #pragma once
-// The settings sheet opened from the HUD (this component sits on the HUD itself): a left-handed layout and reduced motion, each a switch
-// stored at once. Created with the HUD, it reads the stored settings, shows them on its switches
+// The settings sheet opened from the HUD (this component sits on the HUD itself): a left-handed
+// layout, reduced motion and shown touches, each a switch stored at once. Created with the HUD, it reads the stored settings, shows them on its switches
 // and lays the HUD out for the hand they name. The left-handed layout mirrors every corner widget
 // (and the stick) across the screen's middle; the right-handed one is the HUD as built.
 #include <vector>
@@ -21,11 +21,15 @@ class SettingsPanel : public engine::Component {
   engine::Ref<engine::GameObject> panel;  // the sheet; hidden until opened
   engine::Ref<engine::Toggle> leftHandedToggle;
   engine::Ref<engine::Toggle> reducedMotionToggle;
+  engine::Ref<engine::Toggle> showTouchesToggle;
+  engine::Ref<engine::GameObject> touchHand;  // the hand that shows touches; hidden while off
 
   // Widgets the left-handed layout mirrors, as built (right-handed).
   void AddMirrored(engine::RectTransform& rect);
   // Lays the mirrored widgets out for that hand.
   void ApplyHand(bool leftHanded);
+  // Shows or hides the touch hand.
+  void ApplyTouches(bool show);
   void Open();
   void Close();
 

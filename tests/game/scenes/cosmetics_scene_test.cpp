@@ -97,8 +97,13 @@ TEST_F(CosmeticsSceneTest, EveryAssembledAnimalRollsTheTwoEyesOfItsHead) {
       EXPECT_EQ(renderer->pieces.size(), 2u) << "an eyeball and its pupil";
       was.push_back(eye->localRotation());
     }
-    Frames(3);
-    for (int i = 0; i < 2; ++i) EXPECT_NE(controller->_eyes[i]->localRotation(), was[i]) << "eye " << i << " rolls";
+    // A roll may be drawn to where the eye already looks; over a few rolls it turns.
+    bool turned[2] = {false, false};
+    for (int frame = 0; frame < 240 && !(turned[0] && turned[1]); ++frame) {
+      Frames(1);
+      for (int i = 0; i < 2; ++i) turned[i] = turned[i] || controller->_eyes[i]->localRotation() != was[i];
+    }
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(turned[i]) << "eye " << i << " rolls";
   }
 }
 

@@ -73,7 +73,10 @@ TEST_F(MainHudTest, EveryWidgetIsWiredAndOnlyTheFrameShowsAtStart) {
   ASSERT_NE(GlobalUI::instance->Fader(), nullptr);
   engine::GameObject* fader = GlobalUI::instance->Fader()->gameObject();
   EXPECT_FALSE(fader->activeSelf());
-  EXPECT_EQ(&fader->transform(), fader->transform().parent()->GetChild(fader->transform().parent()->childCount() - 1));
+  // Only the hand that shows touches, which takes no press, draws over it.
+  const engine::Transform* top = fader->transform().parent();
+  EXPECT_EQ(&fader->transform(), top->GetChild(top->childCount() - 2));
+  EXPECT_EQ(top->GetChild(top->childCount() - 1)->gameObject()->name(), "TouchHand");
 
   // The starting money of the tuning, shown by the currency on its first frame.
   ASSERT_NE(scene.FindComponent<CurrencySystem>(), nullptr);

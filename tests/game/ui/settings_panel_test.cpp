@@ -5,7 +5,9 @@
 #include <map>
 #include <string>
 
+#include "engine/anim/animator.h"
 #include "engine/core/screen.h"
+#include "engine/input/input.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/player_settings.h"
@@ -72,6 +74,39 @@ TEST_F(SettingsPanelTest, TheSheetOpensFromTheHudStoresReducedMotionAndClosesOnE
   EXPECT_FALSE(Named("SettingsPanel")->activeSelf());
   Toggle("ReducedMotionToggle")->SetIsOn(false);
   EXPECT_FALSE(game::PlayerSettings::ReducedMotion());
+}
+
+// For recording play: off by default; switched on, a hand follows the pointer with its fingertip
+// and presses with it; the A key hides it, the switch shows it again.
+TEST_F(SettingsPanelTest, ShownTouchesPutAHandUnderThePointerThatTheAKeyHides) {
+  engine::GameObject* hand = Named("TouchHand");
+  EXPECT_FALSE(hand->activeSelf());
+  EXPECT_FALSE(Toggle("ShowTouchesToggle")->isOn());
+  Toggle("ShowTouchesToggle")->SetIsOn(true);
+  EXPECT_EQ(store->GetInt("ShowTouches", -1), 1);
+  EXPECT_TRUE(hand->activeSelf());
+
+  const engine::Vector2 at{200.0f, 300.0f};
+  engine::Input::FeedPointerDown(at);
+  Frames(2);
+  const engine::UiRect r = RectOf("TouchHand");
+  EXPECT_NEAR(r.x + r.w * 0.5f, at.x, 1.0f) << "the fingertip is at the pointer";
+  EXPECT_NEAR(r.y, at.y, 1.0f);
+  auto* animator = hand->GetComponent<engine::Animator>();
+  EXPECT_EQ(animator->state(), "Down");
+  engine::Input::FeedPointerUp(at);
+  Frames(1);
+  EXPECT_EQ(animator->state(), "Up");
+
+  engine::Input::FeedKeyDown(engine::Key::A);
+  Frames(1);
+  engine::Input::FeedKeyUp(engine::Key::A);
+  EXPECT_FALSE(hand->activeSelf());
+  Toggle("ShowTouchesToggle")->SetIsOn(false);
+  Toggle("ShowTouchesToggle")->SetIsOn(true);
+  EXPECT_TRUE(hand->activeSelf());
+  Toggle("ShowTouchesToggle")->SetIsOn(false);
+  EXPECT_FALSE(game::PlayerSettings::ShowTouches());
 }
 
 // Stored settings are read when the HUD is made.
