@@ -21,6 +21,7 @@
 #include "game/farm/animal_manager.h"
 #include "game/farm/animal_mating.h"
 #include "engine/ui/rect_transform.h"
+#include "game/economy/animal_sell_system.h"
 #include "game/economy/currency_system.h"
 #include "game/view/camera_controller.h"
 #include "game/view/camera_shows.h"
@@ -180,6 +181,22 @@ TEST_F(CosmeticsSceneTest, ANestBoughtIsFlownToAndTheCameraComesBack) {
   Frames(240);
   EXPECT_LT(GroundDistance(rig->transform().position(), rest), 0.05f) << "back at the rest view";
   EXPECT_FALSE(scene.FindComponent<game::CameraShows>()->Waiting());
+}
+
+// A sale gives the view a shake, which ends with the rig following exactly again.
+TEST_F(CosmeticsSceneTest, ASaleShakesTheView) {
+  engine::Scene& scene = Load();
+  auto* rig = scene.FindComponent<game::CameraController>();
+  auto* sales = scene.FindComponent<game::AnimalSellSystem>();
+  ASSERT_NE(rig, nullptr);
+  ASSERT_NE(sales, nullptr);
+  sales->OnSold.Raise();
+  Frames(1);
+  EXPECT_TRUE(rig->isShaking());
+  EXPECT_NE(rig->shaking(), engine::Vector3(0.0f));
+  Frames(60);
+  EXPECT_FALSE(rig->isShaking());
+  EXPECT_EQ(rig->shaking(), engine::Vector3(0.0f));
 }
 
 // A new player's farm points at the first tutorial egg with a hand the finger can carry off; the
