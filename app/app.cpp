@@ -13,6 +13,7 @@
 #include <iostream>
 #include <utility>
 
+#include "app/ack_log.h"
 #include "app/autoplay.h"
 #include "app/icon_baker.h"
 #include "app/save_command.h"
@@ -166,6 +167,11 @@ bool App::Start(std::string& error) {
   if (const auto& problem = store_->SaveProblem()) {
     error = *problem + " (" + (options_.dataDir / "save.db").string() + "); choose another folder with --data-dir";
     return false;
+  }
+  if (options_.ack) {
+    ackLog_ = AckLog::Open(*options_.ack, error);
+    if (!ackLog_) return false;
+    ackLog_->Watch(*store_);
   }
 
   if (options_.seed) {

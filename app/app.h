@@ -32,6 +32,8 @@ struct _SDL_Haptic;
 
 namespace app {
 
+class AckLog;
+
 // Exit statuses: 0 a normal run, 1 the game could not start (no GL, unwritable screenshot), 2 a bad
 // command line or script.
 inline constexpr int kExitOk = 0;
@@ -85,6 +87,7 @@ class App final : public ScriptTarget {
   Options options_;
   StartupPhases startup_;  // from Run() to the first frame drawn
   std::unique_ptr<engine::SaveLock> saveLock_;  // held from start to finish
+  std::unique_ptr<AckLog> ackLog_;              // --ack: outlives the store it watches
   std::unique_ptr<engine::Store> store_;
   std::unique_ptr<engine::render::RenderDevice> device_;
   std::unique_ptr<IconBaker> icons_;  // draws the queued pictures after the first frame

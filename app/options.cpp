@@ -62,6 +62,7 @@ std::string UsageText() {
          "  --offscreen         render without a window\n"
          "  --screenshot FILE   write a PNG of the last frame\n"
          "  --size WxH          window or picture size in pixels (default 540x960)\n"
+         "  --ack FILE          (tests) a line in FILE for every save write and for every commit once done\n"
          "  --help              this text\n";
 }
 
@@ -151,6 +152,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       }
       o.dataDir = v;
       dataDirGiven = true;
+    } else if (flag == "--ack") {
+      if (!value(v)) return result;
+      if (v.empty()) {
+        result.error = "flag --ack: the file name is empty";
+        return result;
+      }
+      o.ack = v;
     } else if (flag == "--script") {
       if (!value(v)) return result;
       o.script = v;

@@ -27,6 +27,8 @@ struct Options {
   std::optional<std::filesystem::path> exportFile;  // write the whole save as one SQLite file
   std::optional<std::filesystem::path> importFile;  // check a save file, then make it the save
   bool analytics = false;                           // print the local analytics outbox
+  // Test-only: a line for every store write and commit (app/ack_log.h), for the kill harness.
+  std::optional<std::filesystem::path> ack;
 };
 
 struct ParseResult {

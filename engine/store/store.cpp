@@ -28,6 +28,18 @@
 namespace engine {
 namespace {
 
+// A store event; only the fields its kind uses are given.
+StoreEvent Event(StoreEvent::Kind kind, std::string_view key = {}, int integer = 0, float real = 0,
+                 std::string_view text = {}) {
+  StoreEvent event;
+  event.kind = kind;
+  event.key = key;
+  event.integer = integer;
+  event.real = real;
+  event.text = text;
+  return event;
+}
+
 constexpr std::string_view kModule = "store";
 
 // One table for every preference. `value` has no declared type, so SQLite keeps each value in the
@@ -899,8 +911,12 @@ void Store::WriteFailed(std::string_view what, std::string_view key) {
 }
 
 void Store::WriteDone() {
-  if (file_.empty() || sqlite3_get_autocommit(db_) == 0) {
-    return;  // in memory, or inside a transaction: the commit decides
+  if (sqlite3_get_autocommit(db_) == 0) {
+    return;  // inside a transaction: the commit decides
+  }
+  Heard(Event(StoreEvent::Kind::kCommitted));
+  if (file_.empty()) {
+    return;
   }
   if (++writesSinceCheck_ >= kWritesBetweenFileChecks) {
     writesSinceCheck_ = 0;
@@ -1040,11 +1056,13 @@ bool Store::HasKey(std::string_view key) const {
 }
 
 void Store::SetInt(std::string_view key, int value) {
+  Heard(Event(StoreEvent::Kind::kSetInt, key, value));
   StatementUse use(Statement(kSetInt));
   BindText(use.get(), 1, key);
   sqlite3_bind_int64(use.get(), 2, value);
   if (sqlite3_step(use.get()) != SQLITE_DONE) {
     WriteFailed("cannot set", key);
+    Heard(Event(StoreEvent::Kind::kFailed));
   } else {
     WriteDone();
   }
@@ -1056,41 +1074,49 @@ void Store::SetFloat(std::string_view key, float value) {
     LogError(kModule, "cannot set " + std::string(key) + ": NaN is not a storable float");
     return;
   }
+  Heard(Event(StoreEvent::Kind::kSetFloat, key, 0, value));
   StatementUse use(Statement(kSetFloat));
   BindText(use.get(), 1, key);
   sqlite3_bind_double(use.get(), 2, static_cast<double>(value));
   if (sqlite3_step(use.get()) != SQLITE_DONE) {
     WriteFailed("cannot set", key);
+    Heard(Event(StoreEvent::Kind::kFailed));
   } else {
     WriteDone();
   }
 }
 
 void Store::SetString(std::string_view key, std::string_view value) {
+  Heard(Event(StoreEvent::Kind::kSetString, key, 0, 0, value));
   StatementUse use(Statement(kSetString));
   BindText(use.get(), 1, key);
   BindText(use.get(), 2, value);
   if (sqlite3_step(use.get()) != SQLITE_DONE) {
     WriteFailed("cannot set", key);
+    Heard(Event(StoreEvent::Kind::kFailed));
   } else {
     WriteDone();
   }
 }
 
 void Store::DeleteKey(std::string_view key) {
+  Heard(Event(StoreEvent::Kind::kDelete, key));
   StatementUse use(Statement(kDelete));
   BindText(use.get(), 1, key);
   if (sqlite3_step(use.get()) != SQLITE_DONE) {
     WriteFailed("cannot delete", key);
+    Heard(Event(StoreEvent::Kind::kFailed));
   } else {
     WriteDone();
   }
 }
 
 void Store::DeleteAll() {
+  Heard(Event(StoreEvent::Kind::kDeleteAll));
   StatementUse use(Statement(kDeleteAll));
   if (sqlite3_step(use.get()) != SQLITE_DONE) {
     WriteFailed("cannot delete every key", {});
+    Heard(Event(StoreEvent::Kind::kFailed));
   } else {
     WriteDone();
   }
@@ -1120,6 +1146,7 @@ void Store::TransactionEnd(bool commit) {
   }
   if (doomed) {
     Exec(kRollback, "cannot roll back");
+    Heard(Event(StoreEvent::Kind::kRolledBack));
     if (commit) {
       LogWarning(kModule, "transaction rolled back: an inner scope was left by an exception");
     }
@@ -1135,6 +1162,7 @@ void Store::TransactionEnd(bool commit) {
   if (sqlite3_get_autocommit(db_) == 0) {
     Exec(kRollback, "cannot roll back");
   }
+  Heard(Event(StoreEvent::Kind::kRolledBack));
 }
 
 void Store::Checkpoint() {

@@ -34,6 +34,27 @@ std::string FormatUtc(std::chrono::system_clock::time_point t, const char* forma
 // Dumps use it so that a stored text that is not UTF-8 still prints as JSON.
 std::string EscapeInvalidUtf8(std::string_view text);
 
+// What a store tells its watcher (see Store::SetWatcher): a set or delete just before it runs, and
+// what became of the writes heard since the last commit.
+struct StoreEvent {
+  enum class Kind {
+    kSetInt,
+    kSetFloat,
+    kSetString,
+    kDelete,
+    kDeleteAll,
+    kFailed,      // the write just heard did not happen
+    kCommitted,   // every write heard since the last commit or roll-back is in the file
+    kRolledBack,  // every write heard since the last commit or roll-back is gone
+  };
+  Kind kind = Kind::kCommitted;
+  std::string_view key;  // sets and deletes
+  int integer = 0;
+  float real = 0;
+  std::string_view text;
+};
+using StoreWatcher = std::function<void(const StoreEvent&)>;
+
 // One event waiting in the analytics outbox table.
 struct OutboxRow {
   std::int64_t id = 0;
@@ -118,6 +139,11 @@ class Store {
   // Replaces every key with those of the save `file` (CheckSaveFile it first), in one transaction.
   bool ReplaceWith(const std::filesystem::path& file, std::string& error);
 
+  // Hears every set and delete before it runs and every commit once it has returned, for the kill
+  // harness (the app's --ack). Empty (the default) hears nothing; then a set pays one test of it.
+  // ReplaceWith and the analytics outbox are not heard.
+  void SetWatcher(StoreWatcher watcher) { watcher_ = std::move(watcher); }
+
   // The file this store lives in; empty for an in-memory store.
   const std::filesystem::path& File() const { return file_; }
 
@@ -182,6 +208,10 @@ class Store {
   // Drops a failed outbox write without touching the caller's enclosing transaction.
   void UndoOutbox();
 
+  void Heard(const StoreEvent& event) const {
+    if (watcher_) watcher_(event);
+  }
+
   void TransactionBegin();
   void TransactionEnd(bool commit);
 
@@ -194,6 +224,8 @@ class Store {
 
   std::unique_ptr<Checkpointer> checkpointer_;  // file stores only
   int checkpointPages_ = 1000;                 // SQLite's own default threshold, ~4 MB of WAL
+
+  StoreWatcher watcher_;
 
   std::optional<std::string> saveProblem_;
   mutable std::bitset<256> loggedFailures_;  // primary codes logged since saving last worked

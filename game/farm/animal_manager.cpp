@@ -106,11 +106,12 @@ void AnimalManager::StartTutorial(const std::vector<EggObject*>& sceneEggs) {
     const int i = engine::Random::Range(0, static_cast<int>(candidates.size()));
     egg->SetAnimal(candidates[static_cast<std::size_t>(i)]);
     if (properties) egg->SetRareType(&properties->GetType(0));
-    egg->OnCrushed.Subscribe([self](EggObject* e) {
-      if (self) self->TutorialEggCrushed(e);
-    });
+    // The baby first: the tutorial's end saves the farm it made.
     egg->OnCrushed.Subscribe([self](EggObject* e) {
       if (self) self->CreateAnimal(e);
+    });
+    egg->OnCrushed.Subscribe([self](EggObject* e) {
+      if (self) self->TutorialEggCrushed(e);
     });
     candidates.erase(candidates.begin() + i);
     _eggs.emplace_back(egg);
@@ -335,7 +336,13 @@ void AnimalManager::TutorialEggCrushed(EggObject* /*eggObject*/) {
   engine::Store& store = engine::Prefs();
   // A scene with more than two tutorial eggs comes here again: the tutorial is completed once.
   if (store.HasKey(kTutorialKey)) return;
-  store.SetInt(kTutorialKey, 1);
+  {
+    // One commit: a game killed between the mark and the farm's first save would come back with
+    // the tutorial done, its eggs gone and no animal to play with.
+    engine::Store::Transaction transaction(store);
+    store.SetInt(kTutorialKey, 1);
+    SaveFarm();
+  }
   AnalyticLevelEvent::TutorialCompleted();
 }
 
