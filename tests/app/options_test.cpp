@@ -13,7 +13,7 @@ using app::ParseOptions;
 TEST(Options, EveryFlagLandsInItsField) {
   app::ParseResult r = ParseOptions({"--headless", "--frames", "120", "--seed", "42", "--now",
                                      "2024-05-01T12:00:00Z", "--data-dir", "/tmp/d", "--dump-store",
-                                     "--script", "s.txt", "--screenshot", "shot.png", "--size", "270x480"});
+                                     "--script", "s.txt", "--screenshot", "shot.png", "--size", "270x480", "--ack", "acks.log"});
   EXPECT_EQ(ParseOptions({"--autoplay", "3"}).options.autoplay, 3);
   ASSERT_TRUE(r.ok()) << r.error;
   const app::Options& o = r.options;
@@ -25,6 +25,7 @@ TEST(Options, EveryFlagLandsInItsField) {
   EXPECT_TRUE(o.dumpStore);
   EXPECT_EQ(o.script, "s.txt");
   EXPECT_EQ(o.screenshot, "shot.png");
+  EXPECT_EQ(o.ack, "acks.log");
   EXPECT_EQ(o.width, 270);
   EXPECT_EQ(o.height, 480);
   EXPECT_FALSE(o.offscreen);
@@ -99,6 +100,7 @@ TEST(Options, BadCommandLinesNameTheCulprit) {
       {{"frames"}, "frames"},
       {{"--dump-state", "--dump-store"}, "give one of them"},
       {{"--autoplay", "0"}, "--autoplay"},
+      {{"--ack", ""}, "--ack"},
       {{"--autoplay", "ten"}, "ten"},
       {{"--autoplay", "99999999"}, "99999999"},
       {{"--autoplay", "3", "--script", "s.txt"}, "give one of them"},
@@ -113,7 +115,7 @@ TEST(Options, BadCommandLinesNameTheCulprit) {
 TEST(Options, UsageListsEveryFlag) {
   const std::string usage = app::UsageText();
   for (const char* flag : {"--headless", "--frames", "--seed", "--now", "--data-dir", "--dump-store", "--dump-state", "--script",
-                           "--autoplay", "--offscreen", "--screenshot", "--size", "--help"}) {
+                           "--autoplay", "--offscreen", "--screenshot", "--size", "--ack", "--help"}) {
     EXPECT_NE(usage.find(flag), std::string::npos) << flag;
   }
 }

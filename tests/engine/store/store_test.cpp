@@ -15,6 +15,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/log/log.h"
 #include "engine/time/time.h"
@@ -284,6 +285,52 @@ TEST_F(StoreFileTest, TransactionIsInvisibleToOthersUntilTheOutermostScopeEnds) 
   }
   EXPECT_EQ(other->GetInt("Money"), 10);
   EXPECT_EQ(other->GetInt("Gems"), 2);
+}
+
+// What --ack is built on: each write is heard before it runs, and a commit only once another
+// connection can read what it carried.
+TEST_F(StoreFileTest, TheWatcherHearsEachWriteBeforeItAndEachCommitAfterIt) {
+  auto store = Store::Open(file_);
+  auto other = Store::Open(file_);
+  std::vector<std::string> heard;
+  store->SetWatcher([&](const StoreEvent& e) {
+    switch (e.kind) {
+      case StoreEvent::Kind::kSetInt:
+        // Not in the file yet, whatever the last commit left.
+        heard.push_back("set " + std::string(e.key) + "=" + std::to_string(e.integer) + " other sees " +
+                        std::to_string(other->GetInt(e.key, -1)));
+        break;
+      case StoreEvent::Kind::kSetString: heard.push_back("set " + std::string(e.key) + "=" + std::string(e.text)); break;
+      case StoreEvent::Kind::kDelete: heard.push_back("delete " + std::string(e.key)); break;
+      case StoreEvent::Kind::kCommitted:
+        heard.push_back("committed, other sees " + std::to_string(other->GetInt("Money", -1)));
+        break;
+      case StoreEvent::Kind::kRolledBack: heard.push_back("rolled back"); break;
+      default: heard.push_back("?"); break;
+    }
+  });
+  store->SetInt("Money", 10);
+  {
+    Store::Transaction tx(*store);
+    store->SetInt("Money", 20);
+    store->SetString("Pen", "Fluffin");
+  }
+  try {
+    Store::Transaction tx(*store);
+    store->SetInt("Money", 30);
+    throw std::runtime_error("purchase failed");
+  } catch (const std::runtime_error&) {
+  }
+  store->DeleteKey("Pen");
+  store->SetWatcher({});
+  store->SetInt("Money", 40);  // no longer heard
+  const std::vector<std::string> expected = {
+      "set Money=10 other sees -1", "committed, other sees 10",
+      "set Money=20 other sees 10", "set Pen=Fluffin", "committed, other sees 20",
+      "set Money=30 other sees 20", "rolled back",
+      "delete Pen", "committed, other sees 20",
+  };
+  EXPECT_EQ(heard, expected);
 }
 
 TEST_F(StoreFileTest, CommitEndsTheTransactionEarly) {
