@@ -8,6 +8,7 @@
 #include "engine/log/log.h"
 #include "engine/store/store.h"
 #include "game/analytics/analytic_level_event.h"
+#include "game/book/book_marks.h"
 #include "game/book/book_panel.h"
 #include "game/core/game_config.h"
 #include "game/core/game_properties.h"
@@ -18,20 +19,6 @@
 
 namespace game {
 namespace {
-
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t at = text.find(separator, start);
-    if (at == std::string_view::npos) {
-      pieces.push_back(text.substr(start));
-      return pieces;
-    }
-    pieces.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-}
 
 int PartRarity(const AnimalData& data, int partType) {
   if (partType == BookManager::kHeadType) return data.Rare.HeadRare();
@@ -242,16 +229,10 @@ void BookManager::Save() const {
 
 void BookManager::Load() {
   const std::string animals = engine::Prefs().GetString(kOpenedAnimalsKey, "");
-  const std::vector<std::string_view> marks = Split(animals, '_');
+  const std::vector<bool> marks = ReadSpeciesMarks(animals, _animalsKits.size());
   BookPanel* panel = _bookPanel.get();
-  // The marks that overlap today's catalogue count; a catalogue that grew starts its new species
-  // closed, and marks beyond its end are left alone.
-  const std::size_t count = std::min(marks.size(), _animalsKits.size());
-  if (!animals.empty() && marks.size() != _animalsKits.size())
-    engine::LogWarning("book", "the stored species marks do not fit the catalogue; reading the " +
-                                   std::to_string(count) + " that overlap");
-  for (std::size_t i = 0; i < count; ++i) {
-    _animalsKits[i].Opened = marks[i] == "1";
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    _animalsKits[i].Opened = marks[i];
     if (panel) panel->UpdateAnimalPanel(static_cast<int>(i), _animalsKits[i].Opened);
   }
   LoadPartsTo(_headsKits, kHeadsKitKey, &BookPanel::UpdateHeadsPartsPanel);
@@ -261,23 +242,13 @@ void BookManager::Load() {
 
 void BookManager::LoadPartsTo(KitGroups& kit, std::string_view key, PartCallback callback) {
   const std::string text = engine::Prefs().GetString(key, "");
-  if (text.empty()) return;
-  const std::vector<std::string_view> fields = Split(text, '!');
-  if (fields.size() != kit.size())
-    engine::LogWarning("book", std::string(key) + " holds " + std::to_string(fields.size()) +
-                                   " rarity groups for " + std::to_string(kit.size()) + "; reading the overlap");
+  std::vector<std::size_t> sizes;
+  for (const std::vector<Kit>& group : kit) sizes.push_back(group.size());
   BookPanel* panel = _bookPanel.get();
-  const std::size_t groups = std::min(fields.size(), kit.size());
-  for (std::size_t g = 0; g < groups; ++g) {
-    std::vector<Kit>& group = kit[g];
-    // An empty field is an empty group (or a group of which nothing is known): it opens nothing.
-    if (fields[g].empty()) continue;
-    const std::vector<std::string_view> marks = Split(fields[g], '_');
-    const std::size_t count = std::min(marks.size(), group.size());
-    for (std::size_t j = 0; j < count; ++j) {
-      group[j].Opened = marks[j] == "1";
-      if (panel && callback) (panel->*callback)(static_cast<int>(g), static_cast<int>(j), group[j].Opened);
-    }
+  for (const PartMark& mark : ReadPartMarks(key, text, sizes)) {
+    Kit& entry = kit[static_cast<std::size_t>(mark.group)][static_cast<std::size_t>(mark.index)];
+    entry.Opened = mark.opened;
+    if (panel && callback) (panel->*callback)(mark.group, mark.index, entry.Opened);
   }
 }
 

@@ -1,7 +1,5 @@
 #include "game/economy/upgrade_manager.h"
 
-#include <climits>
-#include <cmath>
 #include <string_view>
 
 #include "engine/log/log.h"
@@ -21,36 +19,15 @@ std::string TypeName(const UpgradeType& upgrade) {
   const StatMultiplier* m = upgrade.StatMultiplier.get();
   return m ? std::string(m->GetTypeName()) : std::string();
 }
-std::string LevelKey(const UpgradeType& upgrade) { return UpgradeManager::LEVEL + TypeName(upgrade); }
-std::string CostKey(const UpgradeType& upgrade) { return UpgradeManager::COST + TypeName(upgrade); }
 
 }  // namespace
 
-int UpgradeManager::CostAfter(float costMultiplier, int level) {
-  const double cost = static_cast<double>(costMultiplier) * (static_cast<double>(level) + 1.0);
-  if (std::isnan(cost) || cost <= 0.0) return 0;
-  if (cost >= static_cast<double>(INT_MAX)) return INT_MAX;
-  return static_cast<int>(cost);
-}
-
 int UpgradeManager::Level(const UpgradeType& upgrade) const {
-  const int stored = engine::Prefs().GetInt(LevelKey(upgrade), 0);
-  const int maxLevel = upgrade.MaxLevel < 0 ? 0 : upgrade.MaxLevel;
-  if (stored < 0) return 0;
-  return stored > maxLevel ? maxLevel : stored;
+  return ReadUpgradeLevel(engine::Prefs(), TypeName(upgrade), upgrade.MaxLevel);
 }
 
 void UpgradeManager::RestoreCost(UpgradeType& upgrade) const {
-  if (upgrade.Cost < 0) {
-    engine::LogWarning(kModule, "upgrade " + upgrade.Name + " has a negative price; it costs 0");
-    upgrade.Cost = 0;
-  }
-  const int stored = engine::Prefs().GetInt(CostKey(upgrade), upgrade.Cost);
-  if (stored < 0) {
-    engine::LogWarning(kModule, "stored price of " + TypeName(upgrade) + " is negative; the first price is kept");
-    return;
-  }
-  upgrade.Cost = stored;
+  upgrade.Cost = ReadUpgradePrice(engine::Prefs(), TypeName(upgrade), upgrade.Name, upgrade.Cost);
 }
 
 void UpgradeManager::OnStart() {

@@ -11,6 +11,7 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "game/economy/upgrade_stored.h"
 
 namespace game {
 
@@ -35,8 +36,8 @@ struct UpgradeType {
 
 class UpgradeManager : public engine::Component {
  public:
-  static constexpr const char* LEVEL = "Level";
-  static constexpr const char* COST = "Cost";
+  static constexpr const char* LEVEL = kUpgradeLevelPrefix;
+  static constexpr const char* COST = kUpgradeCostPrefix;
   static constexpr const char* kFirstTimeKey = "UpgradeFirstTime";
 
   // Subscribers present at start hear every increase of every upgrade's multiplier.
@@ -51,9 +52,8 @@ class UpgradeManager : public engine::Component {
 
   // The stored level of an upgrade, clamped to [0, MaxLevel].
   int Level(const UpgradeType& upgrade) const;
-  // The price after a purchase that reached `level`: computed wide, truncated toward zero and
-  // clamped to [0, the int range].
-  static int CostAfter(float costMultiplier, int level);
+  // The price after a purchase that reached `level` (UpgradeCostAfter).
+  static int CostAfter(float costMultiplier, int level) { return UpgradeCostAfter(costMultiplier, level); }
 
   void OnStart() override;
 

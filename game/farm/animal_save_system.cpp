@@ -11,6 +11,7 @@
 #include "game/core/animal_data.h"
 #include "game/core/animal_storage.h"
 #include "game/core/game_properties.h"
+#include "game/core/split_text.h"
 #include "game/farm/farm_restrictions.h"
 #include "game/farm/float_format.h"
 
@@ -29,23 +30,9 @@ constexpr std::int64_t kOneDayTicks = 864'000'000'000;
 
 constexpr int kRarityCount = kRareTypeCount;
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> pieces;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t at = text.find(separator, start);
-    if (at == std::string_view::npos) {
-      pieces.push_back(text.substr(start));
-      return pieces;
-    }
-    pieces.push_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-}
-
 // The absence rule shared by the three lists: nothing saved, or a first entry too short to be one.
 std::optional<std::vector<std::string_view>> ListPieces(std::string_view value) {
-  std::vector<std::string_view> pieces = Split(value, '!');
+  std::vector<std::string_view> pieces = SplitText(value, '!');
   if (pieces.empty() || pieces.front().size() < 2) return std::nullopt;
   return pieces;
 }
@@ -56,7 +43,7 @@ void LogSkipped(std::string_view what, std::size_t index, std::string_view piece
 }
 
 std::optional<engine::Vector3> ParsePosition(std::string_view text) {
-  const std::vector<std::string_view> fields = Split(text, '_');
+  const std::vector<std::string_view> fields = SplitText(text, '_');
   if (fields.size() != 3) return std::nullopt;
   engine::Vector3 position{0.0f};
   for (int i = 0; i < 3; ++i) {
@@ -137,7 +124,7 @@ AnimalSaveSystem::AnimalRecord AnimalSaveSystem::GetAnimalData(std::string_view 
 
 AnimalSaveSystem::AnimalRecord AnimalSaveSystem::DecodeAnimal(std::string_view animalString, std::string& why) const {
   ENGINE_ASSERT(_animalStorage != nullptr, "the save system needs its catalogue");
-  const std::vector<std::string_view> fields = Split(animalString, '_');
+  const std::vector<std::string_view> fields = SplitText(animalString, '_');
   if (fields.size() != 7) {
     why = "not seven fields";
     return nullptr;
@@ -294,7 +281,7 @@ std::optional<std::vector<EggData>> AnimalSaveSystem::LoadEggs(int nestCount) co
   std::set<int> takenNests;
   for (std::size_t i = 0; i < pieces->size(); ++i) {
     const std::string_view piece = (*pieces)[i];
-    const std::vector<std::string_view> fields = Split(piece, '#');
+    const std::vector<std::string_view> fields = SplitText(piece, '#');
     if (fields.size() != 5) {
       LogSkipped("egg", i, piece, "not five fields");
       continue;
