@@ -409,8 +409,10 @@ TEST_F(KillHarness, TheGameKeepsEveryAcknowledgedCommitThroughSigkill) {
     }
     // Killed right after reading the acknowledgement of its k-th commit (k = 0: of its first
     // write); the game runs on meanwhile, so the kill lands wherever it is: a set, a commit, a frame.
-    // Most of a life is the start, so lives are kept short and many.
-    const int waitFor = std::uniform_int_distribution<int>(0, 6)(rng);
+    // Most of a life is the start, so lives are kept short and many; every eighth plays on long
+    // enough for buyers to walk in, so that kills meet sales and purchases too.
+    const int waitFor = life % 8 == 7 ? std::uniform_int_distribution<int>(10, 30)(rng)
+                                      : std::uniform_int_distribution<int>(0, 6)(rng);
     int seen = 0;
     char buffer[8192];
     bool ended = false;
