@@ -4,8 +4,8 @@
 // checks a copy of the save as the next start would find it:
 //   - the store opens without a word of damage and every acknowledged key holds its value; the
 //     commit that was in flight is all there or not at all;
-//   - the game loads the farm (--dump-state) without a log line, with as many positions as animals,
-//     and shows every animal and egg the save holds;
+//   - the game loads the farm (--dump-state) without a line from the store, the save, the book or
+//     the upgrades, with as many positions as animals, and shows every animal and egg the save holds;
 //   - no baby came without its egg going (a hatch is one commit), so no egg is left beside the baby
 //     that hatched from it.
 // Each life goes on with the same data folder, a few minutes later on the game's clock, so the farm
