@@ -1,6 +1,7 @@
 #include "engine/core/game_object.h"
 
 #include "engine/core/scene.h"
+#include "engine/physics/physics_world.h"
 
 namespace engine {
 
@@ -11,8 +12,14 @@ GameObject::~GameObject() {
   while (!components_.empty()) components_.pop_back();
 }
 
-void GameObject::SetLayerRecursively(int layer) {
+void GameObject::SetLayer(int layer) {
+  if (layer_ == layer) return;
   layer_ = layer;
+  scene_->physics().LayerChanged();
+}
+
+void GameObject::SetLayerRecursively(int layer) {
+  SetLayer(layer);
   for (Transform* c : transform_.children()) c->gameObject()->SetLayerRecursively(layer);
 }
 

@@ -27,7 +27,7 @@ class GameObject final : public Object {
   Scene& scene() const { return *scene_; }
 
   int layer() const { return layer_; }
-  void SetLayer(int layer) { layer_ = layer; }
+  void SetLayer(int layer);
   // Sets the layer of this object and every descendant.
   void SetLayerRecursively(int layer);
 

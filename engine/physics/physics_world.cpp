@@ -12,12 +12,11 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/shape_overlap.h"
 
-// Two Bullet worlds side by side:
-//  - the dynamics world simulates: one rigid body per Rigidbody (a compound of its solid colliders)
-//    and one fixed object per solid collider without a body;
-//  - the query world holds one object per collider, triggers included, each with its own layer,
-//    so ray casts and overlaps answer per collider without unpicking compound children.
-// Collider shapes are shared by both worlds; each collider record owns its shape.
+// The Bullet dynamics world simulates: one rigid body per Rigidbody (a compound of its solid
+// colliders) and one fixed object per solid collider without a body. Queries do not go through
+// Bullet: every collider, triggers included, keeps its own placed shape (its probe) and bounds, so
+// ray casts and overlaps answer per collider with closed-form tests, without unpicking compound
+// children. Each collider record owns its shape.
 namespace engine {
 namespace {
 
@@ -36,9 +35,6 @@ constexpr btScalar kRestSlack = 0.05f;
 constexpr btScalar kTouchSlack = 1e-4f;
 // An unbounded ray is cut here: beyond it float precision of the hit fraction is meaningless.
 constexpr float kLongestRay = 1e5f;
-// Query-world objects never pair with each other: the world only answers queries.
-constexpr int kProbeGroup = btBroadphaseProxy::DefaultFilter;
-constexpr int kProbeMask = 0;
 
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 float MaxComponent(const Vector3& v) { return std::max({v.x, v.y, v.z}); }
@@ -111,7 +107,7 @@ struct PhysicsWorld::Impl {
     Body* body = nullptr;      // null: a fixed collider
     std::unique_ptr<btCollisionShape> shape;
     ShapeKey key;
-    btCollisionObject probe;                  // in the query world
+    btTransform probe = btTransform::getIdentity();  // where queries see the shape
     std::unique_ptr<btCollisionObject> fixed;  // in the dynamics world while it has no body
     bool fixedInWorld = false;
     btDbvtNode* fixedLeaf = nullptr;  // in fixedTree while fixedInWorld
@@ -127,8 +123,8 @@ struct PhysicsWorld::Impl {
     bool moved = false;    // moved by code since the previous sync
     int layer = -1;
     std::uint32_t layerBit = 0;
-    btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // world bounds of the probe, kept for overlap queries
-    bool rayStale = false;               // the query broadphase still has its old bounds
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // world bounds of the probe, kept for queries
+    std::size_t layerIndex = 0;          // position in onLayer[LayerSlot(layer)]
   };
 
   struct Body {
@@ -155,34 +151,8 @@ struct PhysicsWorld::Impl {
 
   struct RawHit {
     Col* col;
-    btScalar fraction;
-    btVector3 normal;
-  };
-
-  // Collects ray hits on the mask: the nearest only, or every one.
-  struct RayCollector : btCollisionWorld::RayResultCallback {
-    std::uint32_t mask = 0;
-    bool all = false;
-    std::vector<RawHit>* hits = nullptr;
-    RawHit best{nullptr, 1.0f, btVector3(0, 0, 0)};
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-      auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-      return (static_cast<Col*>(obj->getUserPointer())->layerBit & mask) != 0;
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-      btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                       : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-      auto* col = static_cast<Col*>(r.m_collisionObject->getUserPointer());
-      m_collisionObject = r.m_collisionObject;
-      if (all) {
-        hits->push_back({col, r.m_hitFraction, n});
-        return m_closestHitFraction;  // keep looking as far as the ray goes
-      }
-      m_closestHitFraction = r.m_hitFraction;
-      best = {col, r.m_hitFraction, n};
-      return r.m_hitFraction;
-    }
+    float distance;
+    Vector3 normal;
   };
 
   // Simulation pairs: Bullet's static-against-static rule, then the layer matrix. Each dynamics
@@ -205,9 +175,6 @@ struct PhysicsWorld::Impl {
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
-  std::unique_ptr<btCollisionDispatcher> queryDispatcher;
-  std::unique_ptr<btDbvtBroadphase> queryBroadphase;
-  std::unique_ptr<btCollisionWorld> query;
   btVector3 appliedGravity{0, 0, 0};
   std::uint32_t layerMatrix[32];
   LayerFilter layerFilter;
@@ -262,17 +229,20 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<btCollisionShape>> retired;
   std::uint64_t nextSerial = 0;
 
+  // The colliders on each layer ([32]: those with a bad layer, which no query sees), so a ray on a
+  // few layers (a shadow's, down onto the ground) looks at their colliders only, not at every
+  // animal walking above.
+  std::vector<Col*> onLayer[33];
+  bool layersChanged = false;  // some object's layer was set since the lists were last sorted out
+
   // Reused by every query so a steady stream of them allocates nothing.
   std::vector<RawHit> rawHits;
-  bool raysStale = false;
 
   ~Impl() {
     for (auto& b : bodies)
       if (b->inWorld) dynamics->removeRigidBody(b->body.get());
-    for (auto& c : cols) {
-      query->removeCollisionObject(&c->probe);
+    for (auto& c : cols)
       if (c->fixedInWorld) dynamics->removeCollisionObject(c->fixed.get());
-    }
     bodies.clear();
     cols.clear();
   }
@@ -295,9 +265,6 @@ struct PhysicsWorld::Impl {
     // Fixed colliders only change when code moves them, and then we refresh them ourselves.
     dynamics->setForceUpdateAllAabbs(false);
     dynamics->getPairCache()->setOverlapFilterCallback(&layerFilter);
-    queryDispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-    queryBroadphase = std::make_unique<btDbvtBroadphase>();
-    query = std::make_unique<btCollisionWorld>(queryDispatcher.get(), queryBroadphase.get(), config.get());
     rawHits.reserve(32);
   }
 
@@ -378,46 +345,31 @@ struct PhysicsWorld::Impl {
   void Reshape(Col& c, const ShapeKey& key) {
     if (c.body) DetachBody(*c.body);
     RemoveFixed(c);
-    query->removeCollisionObject(&c.probe);
     retired.push_back(std::move(c.shape));
     c.key = key;
     c.shape = MakeShape(c.kind, key);
-    c.probe.setCollisionShape(c.shape.get());
-    c.probe.setWorldTransform(ColliderPose(*c.collider));
-    query->addCollisionObject(&c.probe, kProbeGroup, kProbeMask);
+    c.probe = ColliderPose(*c.collider);
     Bound(c);
-    c.rayStale = false;
     if (!c.body) AddFixed(c);
   }
 
-  // Overlaps read the bounds kept here; ray casts need the query broadphase, which is only brought
-  // up to date when a ray is cast: animals move every frame and rays are rare.
   void PlaceProbe(Col& c, const btTransform& pose) {
-    c.probe.setWorldTransform(pose);
+    c.probe = pose;
     Bound(c);
-    c.rayStale = true;
-    raysStale = true;
   }
 
-  static void Bound(Col& c) { c.shape->getAabb(c.probe.getWorldTransform(), c.lo, c.hi); }
+  static void Bound(Col& c) { c.shape->getAabb(c.probe, c.lo, c.hi); }
 
-  // Only the probes a ray on `mask` can hit: the others keep their old bounds in the tree, which
-  // such a ray skips anyway, until a ray that can see them is cast. A shadow's ray down onto the
-  // ground every step then leaves the animals walking above it alone.
-  void RefreshRayBounds(std::uint32_t mask) {
-    if (!raysStale) return;
-    bool others = false;
-    for (Slot& s : slots) {
-      Col& c = *s.col;
-      if (!c.rayStale) continue;
-      if (!(s.layerBit & mask)) {
-        others = true;
-        continue;
-      }
-      c.rayStale = false;
-      query->updateSingleAabb(&c.probe);
-    }
-    raysStale = others;
+  void Enlist(Col& c) {
+    std::vector<Col*>& list = onLayer[LayerSlot(c.layer)];
+    c.layerIndex = list.size();
+    list.push_back(&c);
+  }
+  void Delist(Col& c) {
+    std::vector<Col*>& list = onLayer[LayerSlot(c.layer)];
+    list[c.layerIndex] = list.back();
+    list[c.layerIndex]->layerIndex = c.layerIndex;
+    list.pop_back();
   }
 
   void Rebuild(Body& b) {
@@ -491,8 +443,10 @@ struct PhysicsWorld::Impl {
   void SyncLayer(Col& c) {
     const GameObject& go = *c.collider->gameObject();
     if (go.layer() == c.layer) return;
+    Delist(c);
     c.layer = go.layer();
     c.layerBit = LayerBit(go);
+    Enlist(c);
     if (c.fixedInWorld) {  // back in with its new layer, so its pairs are judged again
       RemoveFixed(c);
       AddFixed(c);
@@ -524,16 +478,23 @@ struct PhysicsWorld::Impl {
     const GameObject& go = *s.object;
     if (go.layer() != s.layer) SyncLayer(*s.col);
     if (!(s.layerBit & mask)) return false;
-    const Collider& c = *s.collider;
-    if (go.transform().version() != s.probeVersion || c.center != s.center || c.isTrigger != s.trigger ||
-        ShapeSize(s.kind, &c) != s.size)
-      SyncProbe(*s.col);
+    SyncShape(s);
     return true;
   }
 
-  // What a ray cast needs: the probes on its layers. The simulation catches up at the next step.
-  void SyncProbes(std::uint32_t mask) {
-    for (Slot& s : slots) SyncForQuery(s, mask);
+  // Brings the probe of slot s up to date with what code moved and reshaped.
+  void SyncShape(Slot& s) {
+    const Collider& c = *s.collider;
+    if (s.object->transform().version() != s.probeVersion || c.center != s.center || c.isTrigger != s.trigger ||
+        ShapeSize(s.kind, &c) != s.size)
+      SyncProbe(*s.col);
+  }
+
+  // Every collider in the list of the layer it is on now.
+  void SortLayers() {
+    if (!layersChanged) return;
+    layersChanged = false;
+    for (auto& c : cols) SyncLayer(*c);
   }
 
   // Whether a dynamic body slid by code to `pose` is still carried where it is, so the slide need
@@ -747,7 +708,7 @@ struct PhysicsWorld::Impl {
   };
 
   static bool Touches(const QueryShape& q, const Col& c) {
-    const btTransform& pose = c.probe.getWorldTransform();
+    const btTransform& pose = c.probe;
     const btMatrix3x3& basis = pose.getBasis();
     const Vector3 at = FromBt(pose.getOrigin());
     switch (c.kind) {
@@ -795,14 +756,61 @@ struct PhysicsWorld::Impl {
     return static_cast<int>(out.size());
   }
 
-  void Cast(const Ray& ray, float maxDistance, std::uint32_t mask, RayCollector& collector, Vector3& dir,
-            float& length) {
-    dir = glm::normalize(ray.direction);
-    length = std::min(maxDistance, kLongestRay);
-    collector.mask = mask;
-    SyncProbes(mask);
-    RefreshRayBounds(mask);
-    query->rayTest(ToBt(ray.origin), ToBt(ray.origin + dir * length), collector);
+  // Where the ray enters the collider's shape, if it does within length.
+  static bool Enters(const Col& c, const Vector3& origin, const Vector3& dir, float length, float& t, Vector3& n) {
+    const btTransform& pose = c.probe;
+    const btMatrix3x3& basis = pose.getBasis();
+    const Vector3 at = FromBt(pose.getOrigin());
+    switch (c.kind) {
+      case Kind::Box: {
+        OrientedBox box;
+        box.center = at;
+        for (int i = 0; i < 3; ++i) box.axes[i] = FromBt(basis.getColumn(i));
+        box.half = FromBt(static_cast<const btBoxShape&>(*c.shape).getHalfExtentsWithMargin());
+        return RayEnters(origin, dir, length, box, t, n);
+      }
+      case Kind::Sphere:
+        return RayEnters(origin, dir, length, SphereShape{at, static_cast<const btSphereShape&>(*c.shape).getRadius()},
+                         t, n);
+      case Kind::Capsule: {
+        const auto& shape = static_cast<const btCapsuleShape&>(*c.shape);
+        const Vector3 along = FromBt(basis.getColumn(shape.getUpAxis())) * shape.getHalfHeight();
+        return RayEnters(origin, dir, length, CapsuleShape{at - along, at + along, shape.getRadius()}, t, n);
+      }
+    }
+    return false;
+  }
+
+  // Every collider on the mask the ray enters within length, into rawHits (all) or best (nearest;
+  // equal distances go to the collider that joined first). Only the mask's layers are looked at,
+  // and only their probes brought up to date: the simulation catches up at the next step.
+  void Cast(const Vector3& origin, const Vector3& dir, float length, std::uint32_t mask, bool all, RawHit& best) {
+    SortLayers();
+    const btVector3 from = ToBt(origin);
+    btVector3 inverse;
+    unsigned sign[3];
+    for (int i = 0; i < 3; ++i) {
+      inverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / dir[i];
+      sign[i] = inverse[i] < 0.0f;
+    }
+    best = {nullptr, length, Vector3(0.0f)};
+    for (int layer = 0; layer < 32; ++layer) {
+      if (!((mask >> layer) & 1u)) continue;
+      for (Col* c : onLayer[layer]) {
+        SyncShape(slots[c->index]);
+        const btVector3 bounds[2] = {c->lo, c->hi};
+        btScalar enter = 0.0f;
+        if (!btRayAabb2(from, inverse, sign, bounds, enter, 0.0f, length)) continue;
+        float t;
+        Vector3 n;
+        if (!Enters(*c, origin, dir, length, t, n)) continue;
+        if (all) {
+          rawHits.push_back({c, t, n});
+        } else if (!best.col || t < best.distance || (t == best.distance && c->serial < best.col->serial)) {
+          best = {c, t, n};
+        }
+      }
+    }
   }
 };
 
@@ -839,18 +847,16 @@ void PhysicsWorld::Step(float dt) {
 bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, std::uint32_t layerMask, RaycastHit* hit) {
   Impl& w = *impl_;
   if (!w.ready() || w.cols.empty() || !ValidRay(ray, maxDistance) || maxDistance == 0.0f) return false;
-  Impl::RayCollector collector;
-  Vector3 dir;
-  float length;
-  w.Cast(ray, maxDistance, layerMask, collector, dir, length);
-  if (!collector.best.col) return false;
+  const Vector3 dir = glm::normalize(ray.direction);
+  Impl::RawHit best;
+  w.Cast(ray.origin, dir, std::min(maxDistance, kLongestRay), layerMask, false, best);
+  if (!best.col) return false;
   if (hit) {
-    const float distance = collector.best.fraction * length;
-    hit->collider = collector.best.col->collider;
+    hit->collider = best.col->collider;
     hit->gameObject = hit->collider->hitObject();
-    hit->distance = distance;
-    hit->point = ray.origin + dir * distance;
-    hit->normal = FromBt(collector.best.normal.normalized());
+    hit->distance = best.distance;
+    hit->point = ray.origin + dir * best.distance;
+    hit->normal = best.normal;
   }
   return true;
 }
@@ -861,23 +867,20 @@ int PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, std::uint32_t la
   Impl& w = *impl_;
   if (!w.ready() || w.cols.empty() || !ValidRay(ray, maxDistance) || maxDistance == 0.0f) return 0;
   w.rawHits.clear();
-  Impl::RayCollector collector;
-  collector.all = true;
-  collector.hits = &w.rawHits;
-  Vector3 dir;
-  float length;
-  w.Cast(ray, maxDistance, layerMask, collector, dir, length);
+  const Vector3 dir = glm::normalize(ray.direction);
+  Impl::RawHit best;
+  w.Cast(ray.origin, dir, std::min(maxDistance, kLongestRay), layerMask, true, best);
   std::sort(w.rawHits.begin(), w.rawHits.end(), [](const Impl::RawHit& a, const Impl::RawHit& b) {
-    if (a.fraction != b.fraction) return a.fraction < b.fraction;
+    if (a.distance != b.distance) return a.distance < b.distance;
     return a.col->serial < b.col->serial;
   });
   for (const Impl::RawHit& h : w.rawHits) {
     RaycastHit out;
     out.collider = h.col->collider;
     out.gameObject = out.collider->hitObject();
-    out.distance = h.fraction * length;
+    out.distance = h.distance;
     out.point = ray.origin + dir * out.distance;
-    out.normal = FromBt(h.normal.normalized());
+    out.normal = h.normal;
     hits.push_back(out);
   }
   return static_cast<int>(hits.size());
@@ -932,6 +935,8 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
   for (int i = 0; i < objects.size(); ++i) w.dynamics->refreshBroadphaseProxy(objects[i]);
 }
 
+void PhysicsWorld::LayerChanged() { impl_->layersChanged = true; }
+
 GameObject* PhysicsWorld::JoinedHitObject(const Collider& collider) {
   const auto* c = static_cast<const Impl::Col*>(collider.backend);
   if (!c) return nullptr;
@@ -974,11 +979,9 @@ void PhysicsWorld::AddCollider(Collider* collider) {
   c.layerBit = Impl::LayerBit(*collider->gameObject());
   c.key = Impl::KeyOf(c);
   c.shape = MakeShape(kind, c.key);
-  c.probe.setCollisionShape(c.shape.get());
-  c.probe.setWorldTransform(ColliderPose(*collider));
-  c.probe.setUserPointer(&c);
-  w.query->addCollisionObject(&c.probe, kProbeGroup, kProbeMask);
+  c.probe = ColliderPose(*collider);
   Impl::Bound(c);
+  w.Enlist(c);
   collider->backend = &c;
 
   Rigidbody* rb = collider->attachedRigidbody();
@@ -1001,7 +1004,7 @@ void PhysicsWorld::RemoveCollider(Collider* collider) {
   Impl& w = *impl_;
   auto* c = static_cast<Impl::Col*>(collider->backend);
   collider->backend = nullptr;
-  w.query->removeCollisionObject(&c->probe);
+  w.Delist(*c);
   w.RemoveFixed(*c);
   if (c->body) {
     w.DetachBody(*c->body);

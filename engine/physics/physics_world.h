@@ -56,6 +56,9 @@ class PhysicsWorld {
   void AddBody(Rigidbody* body);
   void RemoveBody(Rigidbody* body);
 
+  // Some object's layer was set: the world sorts its colliders by layer again before the next ray.
+  void LayerChanged();
+
   // Whether bodies and colliders on layers a and b push each other in the simulation (they do
   // unless told otherwise). Queries ignore this: they only look at their mask. Symmetric.
   void SetLayerCollision(int a, int b, bool collide);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 namespace {
@@ -135,6 +136,110 @@ float SegmentBoxDistance2(const Vector3& p0, const Vector3& p1, const Vector3& h
     best = std::min(best, PointBoxDistance2(p0 + s * d, half));
   }
   return best;
+}
+
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// The ray's first entry into the sphere (centre c, radius r) at or after 0; false when it misses
+// or starts inside.
+bool RayEntersBall(const Vector3& origin, const Vector3& dir, const Vector3& c, float r, float& t) {
+  const Vector3 oc = origin - c;
+  const float b = glm::dot(oc, dir);
+  const float cc = glm::dot(oc, oc) - r * r;
+  if (cc <= 0.0f) return false;  // inside, or on the surface and no way in
+  if (b > 0.0f) return false;    // outside and heading away
+  const float disc = b * b - cc;
+  if (disc < 0.0f) return false;
+  t = std::max(-b - std::sqrt(disc), 0.0f);
+  return true;
+}
+
+}  // namespace
+
+bool RayEnters(const Vector3& origin, const Vector3& dir, float length, const OrientedBox& box, float& distance,
+               Vector3& normal) {
+  // Slabs in the box's own frame: the ray is inside the box between the last entry and the first exit.
+  const Vector3 o = ToLocal(box, origin);
+  const Vector3 d{glm::dot(dir, box.axes[0]), glm::dot(dir, box.axes[1]), glm::dot(dir, box.axes[2])};
+  float enter = -std::numeric_limits<float>::infinity();
+  float exit = std::numeric_limits<float>::infinity();
+  int face = -1;
+  float side = 0.0f;
+  for (int i = 0; i < 3; ++i) {
+    if (std::abs(d[i]) < 1e-12f) {
+      if (std::abs(o[i]) > box.half[i]) return false;  // parallel to this slab and outside it
+      continue;
+    }
+    float near = (-box.half[i] - o[i]) / d[i];
+    float far = (box.half[i] - o[i]) / d[i];
+    if (near > far) std::swap(near, far);
+    if (near > enter) {
+      enter = near;
+      face = i;
+      side = d[i] > 0.0f ? -1.0f : 1.0f;
+    }
+    exit = std::min(exit, far);
+    if (enter > exit) return false;
+  }
+  if (face < 0 || enter < 0.0f || enter > length) return false;  // inside, behind or too far
+  distance = enter;
+  normal = box.axes[face] * side;
+  return true;
+}
+
+bool RayEnters(const Vector3& origin, const Vector3& dir, float length, const SphereShape& sphere, float& distance,
+               Vector3& normal) {
+  float t;
+  if (!RayEntersBall(origin, dir, sphere.center, sphere.radius, t) || t > length) return false;
+  distance = t;
+  normal = glm::normalize(origin + dir * t - sphere.center);
+  return true;
+}
+
+bool RayEnters(const Vector3& origin, const Vector3& dir, float length, const CapsuleShape& capsule,
+               float& distance, Vector3& normal) {
+  const float r = capsule.radius;
+  const Vector3 axis = capsule.b - capsule.a;
+  const float axis2 = glm::dot(axis, axis);
+  auto closestOnAxis = [&](const Vector3& p) {
+    if (axis2 <= 0.0f) return capsule.a;
+    return capsule.a + axis * std::clamp(glm::dot(p - capsule.a, axis) / axis2, 0.0f, 1.0f);
+  };
+  {
+    const Vector3 q = closestOnAxis(origin);
+    if (glm::dot(origin - q, origin - q) <= r * r) return false;  // starts inside
+  }
+  // The capsule is its two end balls and the cylinder between them: the ray enters it where it
+  // first enters any of the three (a way in through a cylinder end is inside a ball already).
+  float best = std::numeric_limits<float>::infinity();
+  float t;
+  if (RayEntersBall(origin, dir, capsule.a, r, t)) best = std::min(best, t);
+  if (RayEntersBall(origin, dir, capsule.b, r, t)) best = std::min(best, t);
+  if (axis2 > 0.0f) {
+    // The side of the infinite cylinder, kept where it lies between the two ends.
+    const Vector3 oa = origin - capsule.a;
+    const float along = glm::dot(dir, axis);
+    const float a = axis2 - along * along;
+    const float oaAxis = glm::dot(oa, axis);
+    const float b = axis2 * glm::dot(oa, dir) - oaAxis * along;
+    const float c = axis2 * glm::dot(oa, oa) - oaAxis * oaAxis - r * r * axis2;
+    const float disc = b * b - a * c;
+    if (a > 1e-12f && disc >= 0.0f) {
+      t = (-b - std::sqrt(disc)) / a;
+      const float y = oaAxis + t * along;
+      if (t >= 0.0f && y > 0.0f && y < axis2) best = std::min(best, t);
+    }
+  }
+  if (!(best <= length)) return false;
+  distance = best;
+  const Vector3 p = origin + dir * best;
+  const Vector3 out = p - closestOnAxis(p);
+  const float n2 = glm::dot(out, out);
+  normal = n2 > 0.0f ? out / std::sqrt(n2) : -dir;
+  return true;
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,28 @@ TEST_F(Physics, ShapesFollowCentreScaleAndCapsuleAxis) {
   }
   // Beside the capsule's axis the cap is round: a ray past its tip misses.
   EXPECT_FALSE(world().Raycast({{11.9f, 5, 0.45f}, {0, -1, 0}}, 50.0f, kAll, &hit));
+}
+
+TEST_F(Physics, RaysFollowALayerChangeAndReportTheSurfaceOfTurnedAndRoundShapes) {
+  GameObject* turned = Box("turned", {0, 0, 5}, Vector3(1.0f), 3);
+  turned->transform().SetRotation(engine::math::Euler(0.0f, 45.0f, 0.0f));  // its edge faces the ray
+  Ball("ball", {2.3f, 0, 5}, 0.5f, 4);
+  RaycastHit hit;
+  ASSERT_TRUE(world().Raycast(kAlongZ, 100.0f, 1u << 3, &hit));
+  EXPECT_NEAR(hit.distance, 5.0f - std::sqrt(0.5f), 1e-3f);
+  // Off the ball's axis by 0.3: it enters 0.4 before the centre's depth, the normal tilted out.
+  ASSERT_TRUE(world().Raycast({{2.0f, 0, 0}, {0, 0, 1}}, 100.0f, 1u << 4, &hit));
+  EXPECT_NEAR(hit.distance, 4.6f, 1e-3f);
+  EXPECT_NEAR(hit.normal.x, -0.6f, 1e-3f);
+  EXPECT_NEAR(hit.normal.z, -0.8f, 1e-3f);
+
+  // The object moves to another layer after joining: rays on the old mask stop seeing it at once.
+  turned->SetLayer(6);
+  EXPECT_FALSE(world().Raycast(kAlongZ, 100.0f, 1u << 3, &hit));
+  ASSERT_TRUE(world().Raycast(kAlongZ, 100.0f, 1u << 6, &hit));
+  EXPECT_EQ(hit.gameObject, turned);
+  // A ray that starts inside a shape does not report it.
+  EXPECT_FALSE(world().Raycast({{0, 0, 5}, {0, 0, 1}}, 100.0f, 1u << 6, &hit));
 }
 
 TEST_F(Physics, HitObjectIsTheBodysObjectForChildColliders) {
