@@ -60,11 +60,17 @@ struct LivingFarm {
   }
 };
 
+// The timed frames on their own, apart from building and settling, so a profiler can count just
+// them: valgrind --tool=callgrind --toggle-collect='*TimedFrames*' build/release/bench/bench_farm
+[[gnu::noinline]] void TimedFrames(benchmark::State& state, engine::Scene& scene) {
+  for (auto _ : state) scene.Frame(kFrame);
+}
+
 void BM_FarmFrame(benchmark::State& state) {
   LivingFarm living(static_cast<int>(state.range(0)));
   for (int i = 0; i < 600; ++i) living.scene.Frame(kFrame);  // settle into wandering and first pairings
   const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) living.scene.Frame(kFrame);
+  TimedFrames(state, living.scene);
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double simulated = static_cast<double>(state.iterations()) * kFrame;
   state.counters["sim_speed"] = simulated / wall;

@@ -85,12 +85,8 @@ Transform* Transform::root() {
   return t;
 }
 
-void Transform::MarkDirty() {
-  // Children derive their world placement from ours: they are stale too.
-  ++version_;
-  dirty_ = true;
-  for (Transform* c : children_) c->MarkDirty();
-}
+// Children are not told: they see the parent's version move when they are next read.
+void Transform::MarkDirty() { dirty_ = true; }
 
 void Transform::SetLocalPosition(const Vector3& p) {
   localPosition_ = p;
@@ -111,16 +107,19 @@ void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& 
 }
 
 void Transform::Update() const {
-  if (!dirty_) return;
-  Matrix4 local = math::Compose(localPosition_, localRotation_, localScale_);
   if (parent_) {
-    world_ = parent_->localToWorld() * local;
-    worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
+    parent_->Update();
+    if (!dirty_ && parent_->version_ == parentSeen_) return;
+    parentSeen_ = parent_->version_;
+    world_ = parent_->world_ * math::Compose(localPosition_, localRotation_, localScale_);
+    worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
   } else {
-    world_ = local;
+    if (!dirty_) return;
+    world_ = math::Compose(localPosition_, localRotation_, localScale_);
     worldRotation_ = localRotation_;
   }
   dirty_ = false;
+  ++version_;
 }
 
 const Matrix4& Transform::localToWorld() const {

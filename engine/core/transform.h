@@ -1,9 +1,11 @@
 #pragma once
 // Position, rotation and scale of a scene object, and its place in the hierarchy.
 //
-// Local values are the truth; world values are derived from the parent chain and cached until
-// something above changes. version() moves on whenever the world placement may have changed, which
-// is how physics knows what code moved.
+// Local values are the truth; world values are derived from the parent chain and cached. A write
+// only marks its own transform stale: a reader finds out by walking up (each transform remembers
+// the version of its parent it was derived from), so moving an object with many parts, or turning
+// a leaf every frame, costs one write, and parts nobody reads are never recomputed. version() moves
+// on whenever the world placement may have changed, which is how physics knows what code moved.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -65,7 +67,10 @@ class Transform final : public Object {
   Vector3 TransformDirection(const Vector3& d) const;
   Vector3 InverseTransformDirection(const Vector3& d) const;
 
-  std::uint32_t version() const { return version_; }
+  std::uint32_t version() const {
+    Update();
+    return version_;
+  }
 
  private:
   friend class GameObject;
@@ -80,8 +85,9 @@ class Transform final : public Object {
   Vector3 localScale_{1.0f};
   mutable Matrix4 world_{1.0f};
   mutable Quaternion worldRotation_{1, 0, 0, 0};
-  mutable bool dirty_ = true;
-  std::uint32_t version_ = 1;
+  mutable bool dirty_ = true;           // the local placement or the parent changed since world_
+  mutable std::uint32_t version_ = 1;   // moves on each time world_ is derived afresh
+  mutable std::uint32_t parentSeen_ = 0;  // the parent's version world_ was derived from
 };
 
 }  // namespace engine
