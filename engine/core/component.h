@@ -16,6 +16,7 @@
 //   OnPointerPress / Drag / Release   the primary pointer pressed on this object's collider (the
 //               nearest hit from the main camera), dragged while held, released.
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/core/object.h"
 #include "engine/routine/routine.h"
@@ -26,6 +27,15 @@ namespace engine {
 class GameObject;
 class Transform;
 class Scene;
+
+// The per-frame hooks a component type has: those its class, or a class between it and Component,
+// declares. The scene calls each hook only on the components whose type has it, so the many
+// components with nothing to do every frame (renderers, colliders, outlines) cost nothing then.
+enum FrameHook : std::uint8_t { kFrameHook = 1, kAfterFrameHook = 2, kStepHook = 4, kEveryFrameHook = 7 };
+
+class Component;
+template <class T>
+constexpr std::uint8_t FrameHooksOf();
 
 class Component : public Object {
  public:
@@ -74,6 +84,16 @@ class Component : public Object {
   bool live_ = false;
   bool destroyed_ = false;
   bool startQueued_ = false;
+  std::uint8_t frameHooks_ = kEveryFrameHook;  // set from the type by GameObject::AddComponent
 };
+
+template <class T>
+constexpr std::uint8_t FrameHooksOf() {
+  std::uint8_t hooks = 0;
+  if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) hooks |= kFrameHook;
+  if constexpr (!std::is_same_v<decltype(&T::OnAfterFrame), void (Component::*)()>) hooks |= kAfterFrameHook;
+  if constexpr (!std::is_same_v<decltype(&T::OnStep), void (Component::*)()>) hooks |= kStepHook;
+  return hooks;
+}
 
 }  // namespace engine

@@ -43,6 +43,7 @@ class GameObject final : public Object {
   T* AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    raw->frameHooks_ = FrameHooksOf<T>();
     Attach(std::move(c));
     return raw;
   }

@@ -18,6 +18,9 @@ Component* AsComponent(Handle h) { return dynamic_cast<Component*>(Object::Find(
 
 Scene::Scene(std::string name) : name_(std::move(name)), physics_(std::make_unique<PhysicsWorld>()) {
   components_.reserve(256);
+  framers_.reserve(64);
+  afterFramers_.reserve(64);
+  steppers_.reserve(64);
   pendingStarts_.reserve(64);
   destroyQueue_.reserve(32);
   g_live.push_back(this);
@@ -107,6 +110,9 @@ void Scene::Destroy(Component* component) {
 
 void Scene::Register(Component* c) {
   components_.push_back(c);
+  if (c->frameHooks_ & kFrameHook) framers_.push_back(c);
+  if (c->frameHooks_ & kAfterFrameHook) afterFramers_.push_back(c);
+  if (c->frameHooks_ & kStepHook) steppers_.push_back(c);
   if (batchDepth_ > 0) {
     pendingCreated_.push_back(c);
   } else {
@@ -223,12 +229,25 @@ void Scene::DispatchPointer() {
 }
 
 template <class F>
-void Scene::ForEachLive(F&& f) {
-  const std::size_t count = components_.size();
+void Scene::ForEachLive(const std::vector<Component*>& list, F&& f) {
+  const std::size_t count = list.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
+    Component* c = list[i];
     if (c && c->live_ && c->started_) f(c);
   }
+}
+
+void Scene::Unlist(Component* c) {
+  auto drop = [this, c](std::vector<Component*>& list) {
+    auto it = std::find(list.begin(), list.end(), c);
+    if (it == list.end()) return;
+    *it = nullptr;
+    componentsDirty_ = true;
+  };
+  drop(components_);
+  if (c->frameHooks_ & kFrameHook) drop(framers_);
+  if (c->frameHooks_ & kAfterFrameHook) drop(afterFramers_);
+  if (c->frameHooks_ & kStepHook) drop(steppers_);
 }
 
 void Scene::Frame(float dt) {
@@ -242,16 +261,16 @@ void Scene::Frame(float dt) {
 
   RunPendingStarts();                                           // 1
   DispatchPointer();                                            // 2
-  ForEachLive([](Component* c) { c->OnFrame(); });
+  ForEachLive(framers_, [](Component* c) { c->OnFrame(); });
   routines_.ResumeDue(t.time, t.frame);                         // 3
-  ForEachLive([](Component* c) { c->OnAfterFrame(); });         // 4
+  ForEachLive(afterFramers_, [](Component* c) { c->OnAfterFrame(); });  // 4
   accumulator_ += static_cast<double>(dt);                      // 5
   int steps = 0;
   const double step = static_cast<double>(t.fixedDelta);
   while (accumulator_ + 1e-9 >= step && steps < maxStepsPerFrame) {
     accumulator_ -= step;
     ++steps;
-    ForEachLive([](Component* c) { c->OnStep(); });
+    ForEachLive(steppers_, [](Component* c) { c->OnStep(); });
     physics_->Step(t.fixedDelta);
   }
   if (steps == maxStepsPerFrame && accumulator_ >= step) accumulator_ = 0.0;
@@ -281,6 +300,9 @@ void Scene::FlushDestroyed() {
   }
   if (componentsDirty_) {
     std::erase(components_, nullptr);
+    std::erase(framers_, nullptr);
+    std::erase(afterFramers_, nullptr);
+    std::erase(steppers_, nullptr);
     componentsDirty_ = false;
   }
 }
@@ -312,13 +334,7 @@ void Scene::RemoveObjectTree(GameObject* root) {
       if (c->created_) c->OnRemoved();
     }
   for (GameObject* o : tree)
-    for (auto& c : o->components_) {
-      auto it = std::find(components_.begin(), components_.end(), c.get());
-      if (it != components_.end()) {
-        *it = nullptr;
-        componentsDirty_ = true;
-      }
-    }
+    for (auto& c : o->components_) Unlist(c.get());
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->removing_; });
 }
 
@@ -330,17 +346,13 @@ void Scene::RemoveComponentNow(Component* c) {
   }
   routines_.StopAll(c->routineOwner());
   if (c->created_) c->OnRemoved();
-  auto it = std::find(components_.begin(), components_.end(), c);
-  if (it != components_.end()) {
-    *it = nullptr;
-    componentsDirty_ = true;
-  }
+  Unlist(c);
   auto& list = c->owner_->components_;
   std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
 }
 
 void Scene::BroadcastFocus(bool hasFocus) {
-  ForEachLive([hasFocus](Component* c) { c->OnFocus(hasFocus); });
+  ForEachLive(components_, [hasFocus](Component* c) { c->OnFocus(hasFocus); });
 }
 
 GameObject* Scene::FindObject(std::string_view name) const {

@@ -116,12 +116,17 @@ class Scene {
   void RemoveObjectTree(GameObject* o);
   void RemoveComponentNow(Component* c);
   template <class F>
-  void ForEachLive(F&& f);
+  void ForEachLive(const std::vector<Component*>& list, F&& f);
+  void Unlist(Component* c);  // out of every list, as a null until the flush compacts them
 
   std::string name_;
   int buildIndex_ = 0;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;      // creation order; null where removed until compaction
+  // The components whose type has each per-frame hook, in the same order and nulled the same way.
+  std::vector<Component*> framers_;
+  std::vector<Component*> afterFramers_;
+  std::vector<Component*> steppers_;
   std::vector<Component*> pendingCreated_;
   std::vector<Handle> pendingStarts_;      // handles: a queued component may be removed first
   std::vector<Handle> destroyQueue_;

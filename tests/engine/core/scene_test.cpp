@@ -68,6 +68,39 @@ TEST_F(SceneFrame, HooksRunInTheDocumentedOrder) {
   EXPECT_EQ(log, expected);
 }
 
+// The scene only calls the per-frame hooks a component type has; a hook declared on a class between
+// the component and Component counts as the type's own.
+class StepCounter : public engine::Component {
+ public:
+  void OnStep() override { ++steps; }
+  int steps = 0;
+};
+class InheritedStepCounter : public StepCounter {};
+class FrameCounter : public engine::Component {
+ public:
+  void OnFrame() override { ++frames; }
+  void OnAfterFrame() override { ++afters; }
+  int frames = 0, afters = 0;
+};
+
+TEST_F(SceneFrame, EachHookReachesEveryComponentWhoseTypeHasIt) {
+  engine::GameObject* o = scene().CreateObject("o");
+  auto* inherited = o->AddComponent<InheritedStepCounter>();
+  o->AddComponent<Marker>();
+  auto* frames = o->AddComponent<FrameCounter>();
+  auto* gone = scene().CreateObject("gone")->AddComponent<FrameCounter>();
+  scene().Frame(0.02f);
+  EXPECT_EQ(inherited->steps, 1);
+  EXPECT_EQ(frames->frames, 1);
+  EXPECT_EQ(frames->afters, 1);
+  scene().Destroy(gone->gameObject());
+  scene().Frame(0.02f);  // the destroyed one still gets this frame's hooks, then leaves every list
+  scene().Frame(0.02f);
+  EXPECT_EQ(inherited->steps, 3);
+  EXPECT_EQ(frames->frames, 3);
+  EXPECT_EQ(frames->afters, 3);
+}
+
 TEST_F(SceneFrame, BatchedCreationDefersCreatedUntilTheHierarchyIsWired) {
   engine::GameObject* root;
   {
