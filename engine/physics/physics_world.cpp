@@ -733,8 +733,7 @@ struct PhysicsWorld::Impl {
     return false;
   }
 
-  // Colliders whose bounds meet the probe's get an exact test.
-  int Overlap(const QueryShape& q, std::uint32_t mask, std::vector<Collider*>& out) {
+  static void QueryBounds(const QueryShape& q, btVector3& lo, btVector3& hi) {
     Vector3 reach;
     Vector3 middle;
     if (q.isBox) {
@@ -746,7 +745,14 @@ struct PhysicsWorld::Impl {
       reach = Vector3(q.sphere.radius);
     }
     reach += Vector3(kTouchSlack);
-    const btVector3 lo = ToBt(middle - reach), hi = ToBt(middle + reach);
+    lo = ToBt(middle - reach);
+    hi = ToBt(middle + reach);
+  }
+
+  // Colliders whose bounds meet the probe's get an exact test.
+  int Overlap(const QueryShape& q, std::uint32_t mask, std::vector<Collider*>& out) {
+    btVector3 lo, hi;
+    QueryBounds(q, lo, hi);
     // A flat pass over the kept bounds: a few dozen colliders are quicker to scan than a tree is
     // to keep up to date as every animal moves.
     for (Slot& s : slots) {
@@ -754,6 +760,33 @@ struct PhysicsWorld::Impl {
       if (TestAabbAgainstAabb2(lo, hi, s.lo, s.hi) && Touches(q, *s.col)) out.push_back(s.col->collider);
     }
     return static_cast<int>(out.size());
+  }
+
+  // A box query's shape, or false (logged) when its numbers are unusable or there is nothing to find.
+  bool BoxQuery(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation, QueryShape& q) {
+    if (!ready() || cols.empty()) return false;
+    const float qn = glm::length(Vector4(orientation.x, orientation.y, orientation.z, orientation.w));
+    if (!Finite(center) || !Finite(halfExtents) || !std::isfinite(qn) || qn < 1e-6f) {
+      LogWarning("physics", "box overlap with a bad centre, size or orientation ignored");
+      return false;
+    }
+    q.box.center = center;
+    q.box.axes = glm::mat3_cast(glm::normalize(orientation));
+    q.box.half = glm::max(glm::abs(halfExtents), Vector3(kMinExtent));
+    return true;
+  }
+
+  // Overlap's pass backwards, stopping at the first collider accepted.
+  Collider* LastOverlap(const QueryShape& q, std::uint32_t mask, const std::function<bool(Collider*)>& accept) {
+    btVector3 lo, hi;
+    QueryBounds(q, lo, hi);
+    for (std::size_t i = slots.size(); i-- > 0;) {
+      Slot& s = slots[i];
+      if (!SyncForQuery(s, mask)) continue;
+      if (TestAabbAgainstAabb2(lo, hi, s.lo, s.hi) && Touches(q, *s.col) && accept(s.col->collider))
+        return s.col->collider;
+    }
+    return nullptr;
   }
 
   // Where the ray enters the collider's shape, if it does within length.
@@ -905,17 +938,18 @@ int PhysicsWorld::OverlapBox(const Vector3& center, const Vector3& halfExtents, 
                              std::uint32_t layerMask, std::vector<Collider*>& out) {
   out.clear();
   Impl& w = *impl_;
-  if (!w.ready() || w.cols.empty()) return 0;
-  const float qn = glm::length(Vector4(orientation.x, orientation.y, orientation.z, orientation.w));
-  if (!Finite(center) || !Finite(halfExtents) || !std::isfinite(qn) || qn < 1e-6f) {
-    LogWarning("physics", "box overlap with a bad centre, size or orientation ignored");
-    return 0;
-  }
   Impl::QueryShape q;
-  q.box.center = center;
-  q.box.axes = glm::mat3_cast(glm::normalize(orientation));
-  q.box.half = glm::max(glm::abs(halfExtents), Vector3(kMinExtent));
+  if (!w.BoxQuery(center, halfExtents, orientation, q)) return 0;
   return w.Overlap(q, layerMask, out);
+}
+
+Collider* PhysicsWorld::LastOverlapBox(const Vector3& center, const Vector3& halfExtents,
+                                       const Quaternion& orientation, std::uint32_t layerMask,
+                                       const std::function<bool(Collider*)>& accept) {
+  Impl& w = *impl_;
+  Impl::QueryShape q;
+  if (!w.BoxQuery(center, halfExtents, orientation, q)) return nullptr;
+  return w.LastOverlap(q, layerMask, accept);
 }
 
 void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {

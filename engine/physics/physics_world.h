@@ -8,6 +8,7 @@
 // Queries reuse the world's buffers and the caller's output vector: in steady state they allocate
 // nothing. docs/engine/physics.md has the details.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,11 @@ class PhysicsWorld {
   int OverlapSphere(const Vector3& center, float radius, std::uint32_t layerMask, std::vector<Collider*>& out);
   int OverlapBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
                  std::uint32_t layerMask, std::vector<Collider*>& out);
+  // The last collider OverlapBox would report that `accept` takes, or null: the colliders are tried
+  // from the end of that order, and the search stops at the first one taken, so a caller that only
+  // wants the last match does not pay for testing every collider in a crowd.
+  Collider* LastOverlapBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
+                           std::uint32_t layerMask, const std::function<bool(Collider*)>& accept);
 
   // The object a hit on a collider in a world reports: its body's object when it joined with a body,
   // else its own. Null for a collider in no world.

@@ -70,15 +70,18 @@ void AnimalMoving::CheckCrowding(float& goalX, float& goalZ) {
   _checkTimer = kCheckInterval;
   if (!_cube) return;
   engine::Transform& box = _cube->transform();
-  scene().physics().OverlapBox(box.position(), box.localScale() * 0.5f, box.rotation(), _mask, _overlaps);
-  // The last other animal in the list: looked for from the end, and past our own colliders without
-  // asking the object for its components.
+  // The last other animal the overlap reports: looked for from the end of its order, so the rest of
+  // a crowd is never tested, and past our own colliders without asking the object for its components.
   const AnimalMoving* other = nullptr;
-  for (auto it = _overlaps.rbegin(); it != _overlaps.rend() && !other; ++it) {
-    // A collider on a child (the body's box, a leg) still belongs to the animal whose body moves it.
-    engine::GameObject* owner = (*it)->hitObject();
-    if (owner != gameObject()) other = owner->GetComponent<AnimalMoving>();
-  }
+  engine::GameObject* self = gameObject();
+  scene().physics().LastOverlapBox(box.position(), box.localScale() * 0.5f, box.rotation(), _mask,
+                                   [self, &other](engine::Collider* collider) {
+                                     // A collider on a child (the body's box, a leg) still belongs to
+                                     // the animal whose body moves it.
+                                     engine::GameObject* owner = collider->hitObject();
+                                     if (owner != self) other = owner->GetComponent<AnimalMoving>();
+                                     return other != nullptr;
+                                   });
   if (!other || !_farmRestrictions) return;
   const Vector3 away = engine::math::Normalized(transform().position() - other->transform().position());
   const Vector3 p = _farmRestrictions->GetRandomPosition(away);

@@ -5,7 +5,6 @@
 // reset when the animal has fallen off the world.
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 #include "engine/anim/animator.h"
 #include "engine/core/component.h"
@@ -78,7 +77,6 @@ class AnimalMoving : public engine::Component {
   std::uint32_t _mask = ~0u;
   float _checkTimer = 0.0f;
   engine::RoutineHandle _moving;
-  std::vector<engine::Collider*> _overlaps;  // reused so the crowding check allocates nothing
 };
 
 }  // namespace game

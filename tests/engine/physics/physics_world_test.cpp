@@ -229,6 +229,23 @@ TEST_F(Physics, SphereAndOrientedBoxOverlapsHonourMasksAndFindTriggers) {
   EXPECT_EQ(Names(overlaps), std::vector<std::string>{"diagonal-other-layer"});
 }
 
+TEST_F(Physics, LastOverlapBoxIsTheLastAcceptedColliderOverlapBoxReports) {
+  for (const char* name : {"a", "b", "c", "d"}) Box(name, {0, 0, 0});
+  Box("away", {5, 0, 0});
+  const Vector3 half(0.5f);
+  const Quaternion straight{1, 0, 0, 0};
+  ASSERT_EQ(world().OverlapBox({0, 0, 0}, half, straight, kAll, overlaps), 4);
+  const std::vector<Collider*> reported = overlaps;
+  int tried = 0;
+  auto all = [&](Collider*) { ++tried; return true; };
+  EXPECT_EQ(world().LastOverlapBox({0, 0, 0}, half, straight, kAll, all), reported.back());
+  EXPECT_EQ(tried, 1);  // the rest are never tried
+  auto notLast = [&](Collider* c) { return c != reported.back(); };
+  EXPECT_EQ(world().LastOverlapBox({0, 0, 0}, half, straight, kAll, notLast), reported[2]);
+  auto none = [](Collider*) { return false; };
+  EXPECT_EQ(world().LastOverlapBox({0, 0, 0}, half, straight, kAll, none), nullptr);
+}
+
 TEST_F(Physics, OverlapsAreExactForProbesDeepInsideAndForScaledTurnedShapes) {
   // The farm's crowding probe sits well inside the animal's own body box.
   GameObject* animal = scene().CreateObject("animal");
