@@ -121,6 +121,7 @@ struct PhysicsWorld::Impl {
     std::uint32_t probeVersion = 0;
     Vector3 probeCenter{0.0f};
     bool moved = false;    // moved by code since the previous sync
+    bool shifted = false;  // its centre changed since the previous sync
     int layer = -1;
     std::uint32_t layerBit = 0;
     btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // world bounds of the probe, kept for queries
@@ -605,7 +606,8 @@ struct PhysicsWorld::Impl {
       SyncLayer(c);
       SyncProbe(c);
       const Transform& t = c.collider->transform();
-      c.moved = t.version() != c.version || c.collider->center != c.center;
+      c.shifted = c.collider->center != c.center;
+      c.moved = t.version() != c.version || c.shifted;
       if (!c.moved) continue;
       c.version = t.version();
       c.center = c.collider->center;
@@ -634,7 +636,11 @@ struct PhysicsWorld::Impl {
       const Transform& t = rb.transform();
       const bool bodyMoved = t.version() != b.version;
       bool childMoved = false;
-      for (Col* c : b.cols) childMoved = childMoved || (c->moved && c->child >= 0);
+      // A collider on the body's own object moves with it unless its centre changed (a new scale
+      // rebuilds the body anyway): only the others can have moved within the body.
+      for (Col* c : b.cols)
+        childMoved = childMoved || (c->moved && c->child >= 0 &&
+                                    (c->shifted || c->collider->gameObject() != rb.gameObject()));
       // Most bodies in most queries have not been touched by code: leave them alone.
       if (!bodyMoved && !childMoved) continue;
       btRigidBody& body = *b.body;
