@@ -37,7 +37,10 @@ void AnimalShadow::OnStep() {
     groundZ_ = at.z;
     groundY_ = hit.point.y;
   }
-  const engine::Vector3 p = transform().InverseTransformPoint({at.x, groundY_, at.z});
+  // The ground point is straight below (or above) the animal's own origin: in its local space that
+  // is the world's up axis turned back by its placement and scaled by the drop, with no full inverse.
+  const glm::mat3 linear(transform().localToWorld());
+  const engine::Vector3 p = glm::inverse(linear) * engine::Vector3(0.0f, groundY_ - at.y, 0.0f);
   shadow->SetLocalPosition({p.x, p.y + kLift, _offsetPosition.z});
 }
 
