@@ -200,6 +200,9 @@ void AddCameraMoments(MainSceneBuild& b, const SceneryLandmarks& scenery, const 
 // A new player's first hint: a white glove over the first tutorial egg, pointing down at it and
 // turned to the camera. The finger can pick it up and put it elsewhere; it goes when an egg hatches
 // (and with the egg, for a player past the tutorial).
+// The lowest the carried glove goes: its cuff stays clear of the grass.
+constexpr float kHintHover = 1.2f;
+
 void AddFirstRunHint(MainSceneBuild& b) {
   if (b.farm.tutorialEggs.empty() || !b.camera) return;
   EggObject* egg = b.farm.tutorialEggs.front();
@@ -231,8 +234,20 @@ void AddFirstRunHint(MainSceneBuild& b) {
   pointing->_hand = &hand->transform();
   pointing->_egg = egg->gameObject();
   engine::Ref<PointingHint> ref = pointing;
-  finger->OnMouseD.Subscribe([ref] {
+  engine::Ref<engine::Camera> eye = b.camera;
+  engine::Ref<FingerTaker> carried = finger;
+  finger->OnMouseD.Subscribe([ref, eye, carried] {
     if (PointingHint* h = ref.get()) h->SetHeld(true);
+    // The finger sets the glove at the rig's viewing distance, which below the middle of the screen
+    // lies under the meadow. Slide it back along the same sight line, so it stays under the finger,
+    // to where it hovers above the grass.
+    const engine::Camera* c = eye.get();
+    FingerTaker* f = carried.get();
+    if (!c || !f) return;
+    const Vector3 from = c->transform().position();
+    const Vector3 at = f->transform().position();
+    if (at.y >= kHintHover || from.y <= kHintHover) return;
+    f->transform().SetPosition(from + (at - from) * ((from.y - kHintHover) / (from.y - at.y)));
   });
   finger->OnMouseU.Subscribe([ref] {
     if (PointingHint* h = ref.get()) h->SetHeld(false);

@@ -223,6 +223,10 @@ TEST_F(CosmeticsSceneTest, TheFirstRunHandCanBeDraggedAndGoesWithTheFirstHatch) 
   EXPECT_FALSE(pointing->Held());
   EXPECT_GT(GroundDistance(hint->transform().position(), from), 1.0f) << "carried off by the finger";
   const engine::Vector3 dropped = hint->transform().position();
+  EXPECT_GE(dropped.y, 1.0f) << "above the grass, not sunk under it";
+  const engine::Vector3 seen = camera->WorldToScreenPoint(dropped);
+  EXPECT_NEAR(seen.x, at.x + 120.0f, 1.0f) << "and under the finger";
+  EXPECT_NEAR(seen.y, at.y + 60.0f, 1.0f);
   Frames(30);
   EXPECT_EQ(hint->transform().position(), dropped) << "and left where it was let go";
 
