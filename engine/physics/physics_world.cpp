@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <type_traits>
 #include <cmath>
 #include <string>
 
@@ -713,7 +714,10 @@ struct PhysicsWorld::Impl {
     SphereShape sphere;
   };
 
-  static bool Touches(const QueryShape& q, const Col& c) {
+  // The collider's shape where its probe puts it in the world, handed to f as an OrientedBox, a
+  // SphereShape or a CapsuleShape: the overlap and the ray tests share one way to place it.
+  template <class F>
+  static bool WithWorldShape(const Col& c, F&& f) {
     const btTransform& pose = c.probe;
     const btMatrix3x3& basis = pose.getBasis();
     const Vector3 at = FromBt(pose.getOrigin());
@@ -723,20 +727,28 @@ struct PhysicsWorld::Impl {
         box.center = at;
         for (int i = 0; i < 3; ++i) box.axes[i] = FromBt(basis.getColumn(i));
         box.half = FromBt(static_cast<const btBoxShape&>(*c.shape).getHalfExtentsWithMargin());
-        return q.isBox ? ShapesTouch(q.box, box, kTouchSlack) : ShapesTouch(box, q.sphere, kTouchSlack);
+        return f(box);
       }
-      case Kind::Sphere: {
-        const SphereShape sphere{at, static_cast<const btSphereShape&>(*c.shape).getRadius()};
-        return q.isBox ? ShapesTouch(q.box, sphere, kTouchSlack) : ShapesTouch(q.sphere, sphere, kTouchSlack);
-      }
+      case Kind::Sphere:
+        return f(SphereShape{at, static_cast<const btSphereShape&>(*c.shape).getRadius()});
       case Kind::Capsule: {
         const auto& shape = static_cast<const btCapsuleShape&>(*c.shape);
         const Vector3 along = FromBt(basis.getColumn(shape.getUpAxis())) * shape.getHalfHeight();
-        const CapsuleShape capsule{at - along, at + along, shape.getRadius()};
-        return q.isBox ? ShapesTouch(q.box, capsule, kTouchSlack) : ShapesTouch(q.sphere, capsule, kTouchSlack);
+        return f(CapsuleShape{at - along, at + along, shape.getRadius()});
       }
     }
     return false;
+  }
+
+  static bool Touches(const QueryShape& q, const Col& c) {
+    return WithWorldShape(c, [&q](const auto& shape) {
+      if (q.isBox) return ShapesTouch(q.box, shape, kTouchSlack);
+      // The sphere tests take a box first.
+      if constexpr (std::is_same_v<std::decay_t<decltype(shape)>, OrientedBox>)
+        return ShapesTouch(shape, q.sphere, kTouchSlack);
+      else
+        return ShapesTouch(q.sphere, shape, kTouchSlack);
+    });
   }
 
   static void QueryBounds(const QueryShape& q, btVector3& lo, btVector3& hi) {
@@ -797,27 +809,7 @@ struct PhysicsWorld::Impl {
 
   // Where the ray enters the collider's shape, if it does within length.
   static bool Enters(const Col& c, const Vector3& origin, const Vector3& dir, float length, float& t, Vector3& n) {
-    const btTransform& pose = c.probe;
-    const btMatrix3x3& basis = pose.getBasis();
-    const Vector3 at = FromBt(pose.getOrigin());
-    switch (c.kind) {
-      case Kind::Box: {
-        OrientedBox box;
-        box.center = at;
-        for (int i = 0; i < 3; ++i) box.axes[i] = FromBt(basis.getColumn(i));
-        box.half = FromBt(static_cast<const btBoxShape&>(*c.shape).getHalfExtentsWithMargin());
-        return RayEnters(origin, dir, length, box, t, n);
-      }
-      case Kind::Sphere:
-        return RayEnters(origin, dir, length, SphereShape{at, static_cast<const btSphereShape&>(*c.shape).getRadius()},
-                         t, n);
-      case Kind::Capsule: {
-        const auto& shape = static_cast<const btCapsuleShape&>(*c.shape);
-        const Vector3 along = FromBt(basis.getColumn(shape.getUpAxis())) * shape.getHalfHeight();
-        return RayEnters(origin, dir, length, CapsuleShape{at - along, at + along, shape.getRadius()}, t, n);
-      }
-    }
-    return false;
+    return WithWorldShape(c, [&](const auto& shape) { return RayEnters(origin, dir, length, shape, t, n); });
   }
 
   // Every collider on the mask the ray enters within length, into rawHits (all) or best (nearest;
