@@ -82,6 +82,8 @@ void AnimalManager::OnStart() {
   // The eggs placed in the farm by hand are the tutorial's.
   std::vector<EggObject*> sceneEggs = scene().FindComponents<EggObject>();
   if (engine::Prefs().HasKey(kTutorialKey)) {
+    // A finished tutorial has no eggs left to crack: its scene eggs go.
+    _tutorialEggs = 0;
     for (EggObject* egg : sceneEggs) scene().Destroy(egg->gameObject());
   } else {
     StartTutorial(sceneEggs);

@@ -186,6 +186,7 @@ TEST_P(StartUpTest, NeverCrashesAndBuildsWhatTheSaveHolds) {
     EXPECT_EQ(manager().TutorialEggsLeft(), 2);
   } else {
     for (auto* egg : eggs) EXPECT_FALSE(egg->gameObject()->name().starts_with("TutorialEgg"));
+    EXPECT_EQ(manager().TutorialEggsLeft(), 0);
   }
 
   if (c.saved == Saved::KeyWithoutSave) {
