@@ -164,6 +164,7 @@ struct UiText {
   HAlign hAlign = HAlign::Left;
   VAlign vAlign = VAlign::Top;
   bool wrap = false;  // break lines at spaces to fit rect's width; '\n' always breaks
+  bool shrink = false;  // a line wider than the rect is drawn smaller to fit it (never larger)
 };
 
 // UI quads and texts in one list, drawn in the order they were added, so later items lie on top.

@@ -104,11 +104,18 @@ glm::vec2 TextLayout::Layout(const UiText& text, std::vector<GlyphQuad>& quads) 
     return {0.0f, 0.0f};
   }
   const glm::vec4& rect = text.rect;
-  const glm::vec2 block = Break(text.text, text.color, text.size, text.wrap ? rect.z : 0.0f);
+  float size = text.size;
+  glm::vec2 block = Break(text.text, text.color, size, text.wrap ? rect.z : 0.0f);
   if (lines_.empty()) {
     return block;
   }
-  const float scale = text.size / font_.BakeSize();
+  // Widths grow with the size, so one step to the fitting size; a lengthy name then stays inside
+  // its panel rather than running off its edge.
+  if (text.shrink && block.x > rect.z && rect.z > 0.0f) {
+    size *= rect.z / block.x;
+    block = Break(text.text, text.color, size, text.wrap ? rect.z : 0.0f);
+  }
+  const float scale = size / font_.BakeSize();
   float top = rect.y;
   if (text.vAlign == VAlign::Middle) {
     top += (rect.w - block.y) * 0.5f;

@@ -12,6 +12,7 @@ void Text::AppendItems(std::vector<render::UiItem>& out) const {
   t.hAlign = hAlign;
   t.vAlign = vAlign;
   t.wrap = wrap;
+  t.shrink = shrink;
   out.emplace_back(t);
 }
 

@@ -18,6 +18,7 @@ class Text : public Widget {
   render::HAlign hAlign = render::HAlign::Left;
   render::VAlign vAlign = render::VAlign::Top;
   bool wrap = false;
+  bool shrink = false;  // drawn smaller when a line would run past the rect's width
 
   void AppendItems(std::vector<render::UiItem>& out) const override;
 };

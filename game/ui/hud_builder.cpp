@@ -242,9 +242,13 @@ void Builder::BuildEggPanel(Transform* root) {
   auto* odds = At("EggOdds", p, {360, 128}, {616, 272});
   w_._eggOdds = odds->gameObject();
   const char* oddsNames[] = {"HeadOdds", "LegsOdds", "BodyOdds", "MutationOdds"};
-  for (int i = 0; i < 4; ++i)
-    w_._eggOddsLines.emplace_back(TextIn(oddsNames[i], &odds->transform(), {0, 68.0f * static_cast<float>(i)},
-                                         {616, 64}, "", 33, i < 3 ? kCream : kMuted));
+  // Two long species names side by side run past the sheet at full size: such a line shrinks.
+  for (int i = 0; i < 4; ++i) {
+    engine::Text* line = TextIn(oddsNames[i], &odds->transform(), {0, 68.0f * static_cast<float>(i)}, {616, 64}, "",
+                                33, i < 3 ? kCream : kMuted);
+    line->shrink = true;
+    w_._eggOddsLines.emplace_back(line);
+  }
   odds->gameObject()->SetActive(false);
 
   CloseCross("CloseEggPanel", p)->OnClick.Subscribe([] {

@@ -131,6 +131,36 @@ TEST_F(TextLayoutTest, LayoutAlignsInTheRectAndCarriesSpanColours) {
   }
 }
 
+TEST_F(TextLayoutTest, ShrinkFitsAWideLineToItsRectAndLeavesAShortOneAlone) {
+  TextLayout layout(*font_);
+  UiText text;
+  text.size = 33.0f;
+  text.shrink = true;
+  text.text = "Body: Waddle Penguin 49% \u00b7 Fluffy Llama 51%";
+  const float natural = layout.Measure(text.text, text.size).x;
+
+  struct Case {
+    float width;
+    bool shrinks;
+  } cases[] = {{natural * 0.8f, true}, {natural + 20.0f, false}};
+  for (const Case& c : cases) {
+    text.rect = {40, 10, c.width, 64};
+    std::vector<GlyphQuad> quads;
+    const glm::vec2 laid = layout.Layout(text, quads);
+    ASSERT_FALSE(quads.empty());
+    EXPECT_LE(laid.x, c.width + 0.5f) << c.width;
+    if (c.shrinks) {
+      EXPECT_NEAR(laid.x, c.width, 1.0f) << "as large as still fits";
+    } else {
+      EXPECT_FLOAT_EQ(laid.x, natural) << "a line that fits keeps its size";
+    }
+    // The ink stays inside the rect, give or take the distance-field margin of the end glyphs.
+    float right = -1e9f;
+    for (const GlyphQuad& q : quads) right = std::max(right, q.rect.x + q.rect.z);
+    EXPECT_LE(right, 40 + c.width + 6.0f) << c.width;
+  }
+}
+
 TEST_F(TextLayoutTest, MalformedUtf8LaysOutAsReplacementGlyphs) {
   TextLayout layout(*font_);
   UiText text;
