@@ -27,6 +27,7 @@
 #include "game/services/ray_utils.h"
 #include "game/ui/fader.h"
 #include "game/ui/global_ui.h"
+#include "game/view/animal_shadow.h"
 #include "game/view/spawn_animation.h"
 
 namespace game {
@@ -123,6 +124,11 @@ void EggManager::OnFrame() {
     EggObject* egg = nullptr;
     if (RayUtils::GetObjectByRay(scene(), egg)) EggSelected(egg);
   }
+  // The parents' models stand in the farm's world beside the panel's slots: they go with the
+  // panel, however it was closed, rather than float over the meadow afterwards.
+  const bool panelShown = Ui() && Ui()->EggPanelShown();
+  for (engine::Transform* place : {_animalPlace1.get(), _animalPlace2.get()})
+    if (place && place->gameObject()->activeSelf() != panelShown) place->gameObject()->SetActive(panelShown);
   EggObject* egg = _currentEgg.get();
   if (egg && !_currentEggCrusher) {
     if (GlobalUI* ui = Ui()) {
@@ -138,6 +144,15 @@ void EggManager::Place(engine::GameObject* model, engine::Transform* place, floa
   t.SetParent(place, true);
   t.SetLocalPosition(engine::Vector3(0.0f));
   t.SetLocalRotation(engine::math::Euler(0.0f, yaw, 0.0f));
+}
+
+void EggManager::PlaceParent(engine::GameObject* model, engine::Transform* place) {
+  Place(model, place, kParentYaw);
+  // A picture beside the panel, high over the farm: its shadow would fall on the meadow.
+  if (auto* shadow = model->GetComponent<AnimalShadow>()) {
+    if (engine::Transform* disc = shadow->_shadowTransform.get()) disc->gameObject()->SetActive(false);
+    RemoveAll<AnimalShadow>(*model);
+  }
 }
 
 engine::GameObject* EggManager::CreateAnimal(const AnimalData* animalData) {
@@ -160,9 +175,11 @@ void EggManager::EggSelected(EggObject* egg) {
   ClearPlace(_animalBabyPlace.get());
 
   engine::GameObject* model1 = CreateAnimal(egg->Parent1().get());
-  if (model1) Place(model1, _animalPlace1.get(), kParentYaw);
+  if (model1) PlaceParent(model1, _animalPlace1.get());
   engine::GameObject* model2 = CreateAnimal(egg->Parent2().get());
-  if (model2) Place(model2, _animalPlace2.get(), kParentYaw);
+  if (model2) PlaceParent(model2, _animalPlace2.get());
+  for (engine::Transform* place : {_animalPlace1.get(), _animalPlace2.get()})
+    if (place) place->gameObject()->SetActive(true);
 
   GlobalUI* ui = Ui();
   if (!ui) return;

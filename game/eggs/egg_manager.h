@@ -84,6 +84,7 @@ class EggManager : public engine::Component {
   static bool Fading();
   // Puts a model on an anchor as its only child, at the anchor with this yaw.
   static void Place(engine::GameObject* model, engine::Transform* place, float yaw);
+  static void PlaceParent(engine::GameObject* model, engine::Transform* place);
   void SwitchCameras(bool toStage);
   void ShowStage();
 

@@ -144,6 +144,8 @@ void GlobalUI::SetActiveEggPanel(bool active) {
   SetActive(_widgets._eggPanel, active);
 }
 
+bool GlobalUI::EggPanelShown() const { return IsShown(_widgets._eggPanel); }
+
 void GlobalUI::SetActiveFarmControls(bool active) {
   for (const auto& control : _widgets._farmControls)
     if (engine::GameObject* o = control.get()) o->SetActive(active);

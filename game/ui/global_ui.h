@@ -87,6 +87,7 @@ class GlobalUI : public engine::Component {
   void ActivateSubInfoPanel(int index);
   // Hides the info panel if shown, then shows or hides the egg panel.
   void SetActiveEggPanel(bool active);
+  bool EggPanelShown() const;
   // Both hide the crack panels' container first.
   void SetActiveEggSpawnPanel(bool active);
   void SetActiveEggAnimalPanel(bool active);

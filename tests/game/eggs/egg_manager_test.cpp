@@ -32,6 +32,7 @@
 #include "game/scenes/farm_builder.h"
 #include "game/scenes/farm_state.h"
 #include "game/scenes/scene_list.h"
+#include "game/view/animal_shadow.h"
 #include "game/services/haptics.h"
 #include "game/ui/fader.h"
 #include "game/ui/global_ui.h"
@@ -204,6 +205,38 @@ TEST_F(HatchingTest, SelectionShowsParentsOddsAndTheSkipPrice) {
   view->EggSelected(manager->Eggs().front().get());
   Frames(1);
   EXPECT_FALSE(baby);
+}
+
+// The parents' models stand in the farm's world beside the panel: they leave with it, whichever
+// way it closes, and cast no shadow on the meadow below them.
+TEST_F(HatchingTest, TheParentsModelsGoWithThePanelAndCastNoShadow) {
+  egg->SetParents(Species(0), Species(1));
+  const auto& w = ui->widgets();
+  // Closed by its cross first, then by cracking the egg (which ends on the stage).
+  for (bool crack : {false, true}) {
+    SCOPED_TRACE(crack ? "the crack" : "the close cross");
+    view->EggSelected(egg);
+    Frames(1);
+    ASSERT_TRUE(Shown(w._eggPanel));
+    for (auto* place : {view->_animalPlace1.get(), view->_animalPlace2.get()}) {
+      ASSERT_EQ(Models(place), 1);
+      EXPECT_TRUE(place->gameObject()->activeInHierarchy());
+      engine::GameObject* model = place->GetChild(0)->gameObject();
+      EXPECT_EQ(model->GetComponent<game::AnimalShadow>(), nullptr);
+      for (const auto* child : model->transform().children())
+        EXPECT_FALSE(child->gameObject()->name() == "Shadow" && child->gameObject()->activeInHierarchy());
+    }
+    if (crack) {
+      view->CrackEgg();
+      SettleFades();
+    } else {
+      ui->SetActiveEggPanel(false);
+    }
+    Frames(1);
+    EXPECT_FALSE(Shown(w._eggPanel));
+    for (auto* place : {view->_animalPlace1.get(), view->_animalPlace2.get()})
+      EXPECT_FALSE(place->gameObject()->activeInHierarchy()) << "a parent's model floats over the farm";
+  }
 }
 
 TEST_F(HatchingTest, OddsLinesNameEachParentsPartAndTheMutationChances) {
