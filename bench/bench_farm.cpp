@@ -9,7 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "engine/core/scene.h"
 #include "engine/random/random.h"
@@ -62,6 +64,7 @@ struct LivingFarm {
 
 // The timed frames on their own, apart from building and settling, so a profiler can count just
 // them: valgrind --tool=callgrind --toggle-collect='*TimedFrames*' build/release/bench/bench_farm
+// --frames=600 (a fixed number of timed frames, the same farm every run, so two builds' counts compare).
 [[gnu::noinline]] void TimedFrames(benchmark::State& state, engine::Scene& scene) {
   for (auto _ : state) scene.Frame(kFrame);
 }
@@ -80,8 +83,30 @@ void BM_FarmFrame(benchmark::State& state) {
   state.counters["eggs_laid"] = eggs;
   state.counters["animals"] = living.farm.manager->AnimalsCount();
 }
-BENCHMARK(BM_FarmFrame)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // --frames=N runs exactly N timed frames once per size instead of timing for two seconds.
+  long frames = 0;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.starts_with("--frames="))
+      frames = std::strtol(argv[i] + 9, nullptr, 10);
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  auto* bench = benchmark::RegisterBenchmark("BM_FarmFrame", BM_FarmFrame);
+  bench->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
+  if (frames > 0)
+    bench->Iterations(frames);
+  else
+    bench->MinTime(2.0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

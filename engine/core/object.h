@@ -24,12 +24,27 @@ class Object {
   Object& operator=(const Object&) = delete;
 
   Handle GetHandle() const { return handle_; }
-  // Looks a handle up: the live object, or null when it was removed (or never existed).
-  static Object* Find(Handle h);
+  // Looks a handle up: the live object, or null when it was removed (or never existed). Inline: every
+  // Ref read in the frame comes through here.
+  static Object* Find(Handle h) {
+    if (h.index == 0 || h.index >= slotCount_) return nullptr;
+    const Slot& s = slots_[h.index];
+    return s.generation == h.generation ? s.object : nullptr;
+  }
   // Number of live objects (tests and leak checks).
   static std::size_t LiveCount();
 
  private:
+  struct Slot {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;
+  };
+  friend struct ObjectTable;
+  // The table's slots as Find reads them, kept by object.cpp whenever the table grows. Constant
+  // initialised, so objects made while other files' statics start up see an empty table, not garbage.
+  static inline const Slot* slots_ = nullptr;
+  static inline std::uint32_t slotCount_ = 0;
+
   Handle handle_;
 };
 

@@ -236,18 +236,33 @@ struct PoseRig {
       modelBase.push_back(c->localPosition());
     }
   }
+  // Writes only what differs from what the parts hold: an idle body's legs stay straight and its
+  // parts where they are (only their squash moves), a walking body keeps its parts' scale, so half
+  // the writes of a frame never happen. The legs swing about their own x, all by one angle (every
+  // other one the other way): the quaternion is built once a frame, as Euler(angle, 0, 0) builds it.
   void Pose(float lift, float squash, float legSwing, float phase) {
     Refresh();
+    const engine::Vector3 scale{1.0f + squash * 0.5f, 1.0f - squash, 1.0f + squash * 0.5f};
     for (std::size_t i = 0; i < model.size(); ++i)
       if (engine::Transform* t = model[i].get()) {
-        t->SetLocalPosition(modelBase[i] + engine::Vector3{0.0f, lift, 0.0f});
-        t->SetLocalScale({1.0f + squash * 0.5f, 1.0f - squash, 1.0f + squash * 0.5f});
+        const engine::Vector3 at = modelBase[i] + engine::Vector3{0.0f, lift, 0.0f};
+        if (t->localPosition() != at) t->SetLocalPosition(at);
+        if (t->localScale() != scale) t->SetLocalScale(scale);
       }
+    if (legs.empty()) return;
+    const float swing = legSwing * std::sin(phase);
+    const engine::Quaternion forth = LegTurn(swing), back = LegTurn(-swing);
     for (std::size_t i = 0; i < legs.size(); ++i)
       if (engine::Transform* t = legs[i].get()) {
-        const float side = (i % 2 == 0) ? 1.0f : -1.0f;
-        t->SetLocalRotation(engine::math::Euler(legSwing * side * std::sin(phase), 0.0f, 0.0f));
+        const engine::Quaternion& q = (i % 2 == 0) ? forth : back;
+        if (t->localRotation() != q) t->SetLocalRotation(q);
       }
+  }
+  // A turn of `degrees` about x alone: what engine::math::Euler(degrees, 0, 0) gives, without the two
+  // turns by nothing about y and z.
+  static engine::Quaternion LegTurn(float degrees) {
+    const float half = glm::radians(degrees) * 0.5f;
+    return engine::Quaternion(std::cos(half), std::sin(half), 0.0f, 0.0f);
   }
 };
 
