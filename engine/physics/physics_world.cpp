@@ -34,6 +34,10 @@ constexpr float kMinExtent = 1e-4f;
 // How far a resting body's underside may sit from the top of what carries it (contact slop).
 constexpr btScalar kRestSlack = 0.05f;
 constexpr btScalar kTouchSlack = 1e-4f;
+// A body slower than this (m/s, and rad/s turning) for kStillSteps steps in a row is standing still.
+// Two steps: at the top of a hop a body is that slow for an instant, never for two steps.
+constexpr btScalar kStillSpeed = 0.01f;
+constexpr int kStillSteps = 2;
 // An unbounded ray is cut here: beyond it float precision of the hit fraction is meaningless.
 constexpr float kLongestRay = 1e5f;
 
@@ -145,6 +149,7 @@ struct PhysicsWorld::Impl {
     btTransform offset = btTransform::getIdentity();
     std::uint32_t version = 0;
     bool staleBounds = false;  // asleep and slid without its broadphase bounds following
+    int stillSteps = 0;        // steps in a row it ended standing still while awake
     Vector3 lastVelocity{0.0f};
     float mass = 0.0f;
     bool kinematic = false, gravity = true, freeze = false;
@@ -704,7 +709,30 @@ struct PhysicsWorld::Impl {
         c->version = c->probeVersion = c->collider->transform().version();
         Mirror(*c);
       }
+      DozeIfStanding(b);
     }
+  }
+
+  // Bullet lets an awake body rest two seconds before it sleeps, and steps it against everything it
+  // touches all that time. A body standing still where a slide would leave it asleep (on flat fixed
+  // ground, nothing else it collides with near: Carried) would stay exactly where it is, so it
+  // sleeps now, as Bullet would have it sleep later. Anything that comes to push it wakes it as
+  // before; a body still against a wall, an egg or another body keeps Bullet's own timing.
+  void DozeIfStanding(Body& b) {
+    btRigidBody& body = *b.body;
+    if (body.getActivationState() == DISABLE_DEACTIVATION) return;
+    const btScalar still = kStillSpeed * kStillSpeed;
+    if (body.getLinearVelocity().length2() > still || body.getAngularVelocity().length2() > still) {
+      b.stillSteps = 0;
+      return;
+    }
+    if (++b.stillSteps < kStillSteps) return;
+    b.stillSteps = 0;
+    if (!Carried(b, body.getWorldTransform(), BodiesMeeting(b))) return;
+    body.setActivationState(ISLAND_SLEEPING);
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    b.rb->velocity = b.lastVelocity = Vector3(0.0f);
   }
 
   // The probe of an overlap query.

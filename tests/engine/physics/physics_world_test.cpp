@@ -437,6 +437,63 @@ TEST_F(Physics, BodiesWalkedByCodeStayOnTheGroundAndStillFallAndGetPushed) {
   }
 }
 
+// A body that comes to stand still on flat ground alone sleeps at once (it is no longer written
+// back: its transform's version stops moving) instead of after Bullet's two seconds of rest; one at
+// rest against a wall keeps Bullet's timing, one still for an instant at the top of a hop lands, and
+// a sleeper is still woken by what falls on it.
+TEST_F(Physics, BodyStandingStillOnFlatGroundSleepsAtOnce) {
+  struct Case {
+    const char* what;
+    bool wall;        // a fixed wall touches the body's side
+    float hop;        // upward speed given once it stands
+    bool dropOnto;    // a crate falls onto it once it sleeps
+    bool asleep;      // no longer written back a second after it stood
+  };
+  const Case cases[] = {
+      {"on flat ground", false, 0.0f, false, true},
+      {"against a wall", true, 0.0f, false, false},
+      // Still for one step at the top (0.789 m/s is four steps of gravity and a little): no stop there.
+      {"at the top of a hop", false, 0.789f, false, true},
+      {"under a falling crate", false, 0.0f, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::Scene scene;
+    engine::Scene::SetActive(&scene);
+    GameObject* ground = scene.CreateObject("ground");
+    ground->transform().SetPosition({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->size = {20, 1, 20};
+    if (c.wall) {
+      GameObject* wall = scene.CreateObject("wall");
+      wall->transform().SetPosition({1.0f, 1, 0});
+      wall->AddComponent<BoxCollider>()->size = {1, 2, 4};
+    }
+    GameObject* box = scene.CreateObject("box");
+    box->transform().SetPosition({0, 0.52f, 0});
+    box->AddComponent<BoxCollider>()->size = Vector3(1.0f);
+    auto* body = box->AddComponent<Rigidbody>();
+    for (int i = 0; i < 10; ++i) scene.Frame(0.02f);  // landed
+    body->velocity = {0, c.hop, 0};
+    for (int i = 0; i < 40; ++i) scene.Frame(0.02f);
+    engine::Transform& t = box->transform();
+    const std::uint32_t seen = t.version();
+    for (int i = 0; i < 5; ++i) scene.Frame(0.02f);
+    EXPECT_EQ(t.version() == seen, c.asleep);
+    EXPECT_NEAR(t.position().y, 0.5f, 0.01f);
+    if (c.dropOnto) {
+      GameObject* crate = scene.CreateObject("crate");
+      crate->transform().SetPosition({0.3f, 2.0f, 0});
+      crate->AddComponent<BoxCollider>()->size = Vector3(1.0f);
+      crate->AddComponent<Rigidbody>();
+      for (int i = 0; i < 50; ++i) scene.Frame(0.02f);
+      EXPECT_NEAR(crate->transform().position().y, 1.5f, 0.05f);  // landed on the box, not through it
+      EXPECT_NE(t.version(), seen);  // woken by the landing
+      EXPECT_NEAR(t.position().y, 0.5f, 0.01f);
+    }
+    engine::Scene::SetActive(&this->scene());
+  }
+}
+
 TEST_F(Physics, LayersThatDoNotCollidePassThroughButStillStandOnOthers) {
   struct Case {
     bool collide;
