@@ -150,6 +150,9 @@ struct PhysicsWorld::Impl {
     std::uint32_t version = 0;
     bool staleBounds = false;  // asleep and slid without its broadphase bounds following
     int stillSteps = 0;        // steps in a row it ended standing still while awake
+    // Asleep and taken out of Bullet's world while nothing could run into it (no body it collides
+    // with exists): Bullet walks every body it holds on every step, asleep or not.
+    bool parked = false;
     Vector3 lastVelocity{0.0f};
     float mass = 0.0f;
     bool kinematic = false, gravity = true, freeze = false;
@@ -231,6 +234,8 @@ struct PhysicsWorld::Impl {
   btNodeStack nodeStack;  // reused by every walk of a tree
   int bodiesOnLayer[33] = {};  // bodies in the simulation by layer; [32] counts those with a bad layer
   bool staleBounds = false;    // some body has Body::staleBounds set
+  int parkedCount = 0;         // bodies with Body::parked set
+  bool recheckParked = false;  // a body joined or the layer matrix changed: a parked body may meet one now
   // Shapes of removed or rebuilt colliders live until the next sync has rebuilt the compounds
   // that may still point at them.
   std::vector<std::unique_ptr<btCollisionShape>> retired;
@@ -247,7 +252,7 @@ struct PhysicsWorld::Impl {
 
   ~Impl() {
     for (auto& b : bodies)
-      if (b->inWorld) dynamics->removeRigidBody(b->body.get());
+      if (b->inWorld && !b->parked) dynamics->removeRigidBody(b->body.get());
     for (auto& c : cols)
       if (c->fixedInWorld) dynamics->removeCollisionObject(c->fixed.get());
     bodies.clear();
@@ -342,7 +347,12 @@ struct PhysicsWorld::Impl {
 
   void DetachBody(Body& b) {
     if (b.inWorld) {
-      dynamics->removeRigidBody(b.body.get());
+      if (b.parked) {
+        b.parked = false;
+        --parkedCount;
+      } else {
+        dynamics->removeRigidBody(b.body.get());
+      }
       --bodiesOnLayer[LayerSlot(b.layer)];
     }
     b.inWorld = false;
@@ -441,6 +451,7 @@ struct PhysicsWorld::Impl {
     RefreshStaleBounds();
     dynamics->addRigidBody(&body);
     ++bodiesOnLayer[LayerSlot(b.layer)];
+    recheckParked = true;
     b.staleBounds = false;
     b.inWorld = true;
     b.dirty = false;
@@ -575,7 +586,15 @@ struct PhysicsWorld::Impl {
   bool Carried(Body& b, const btTransform& pose, int meeting) {
     btRigidBody& body = *b.body;
     btBroadphaseProxy* self = body.getBroadphaseHandle();
-    if (!self) return false;
+    // A parked body has no proxy of its own: it is judged as the one Bullet gives a dynamic body.
+    btBroadphaseProxy standIn;
+    if (!self) {
+      if (!b.parked) return false;
+      standIn.m_clientObject = &body;
+      standIn.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
+      standIn.m_collisionFilterMask = btBroadphaseProxy::AllFilter;
+      self = &standIn;
+    }
     CarryCheck carry;
     carry.filter = &layerFilter;
     carry.self = self;
@@ -601,8 +620,32 @@ struct PhysicsWorld::Impl {
     for (auto& bp : bodies)
       if (bp->staleBounds) {
         bp->staleBounds = false;
-        if (bp->inWorld) dynamics->updateSingleAabb(bp->body.get());
+        if (bp->inWorld && !bp->parked) dynamics->updateSingleAabb(bp->body.get());
       }
+  }
+
+  // Out of Bullet's world while asleep with no body around that it collides with. It keeps its
+  // sleep: code that moves it off the flat ground, sets its velocity or reshapes it brings it back
+  // (Unpark) and wakes it, and a body that joins, or a layer matrix that changes, brings back every
+  // parked body it could meet before the next step, asleep, as Bullet would have kept it.
+  void Park(Body& b) {
+    dynamics->removeRigidBody(b.body.get());
+    b.parked = true;
+    b.staleBounds = false;
+    ++parkedCount;
+  }
+  void Unpark(Body& b) {
+    if (!b.parked) return;
+    b.parked = false;
+    --parkedCount;
+    dynamics->addRigidBody(b.body.get());  // its bounds where it is now, its sleep kept
+  }
+  void UnparkMeeting() {
+    if (!recheckParked) return;
+    recheckParked = false;
+    if (parkedCount == 0) return;
+    for (auto& bp : bodies)
+      if (bp->parked && BodiesMeeting(*bp) > 0) Unpark(*bp);
   }
 
   // Brings Bullet up to date with what code changed since the last look.
@@ -635,6 +678,7 @@ struct PhysicsWorld::Impl {
         continue;
       }
       if (!b.kinematic && rb.velocity != b.lastVelocity) {
+        Unpark(b);
         b.body->setLinearVelocity(ToBt(rb.velocity));
         b.body->activate(true);
         b.lastVelocity = rb.velocity;
@@ -659,7 +703,10 @@ struct PhysicsWorld::Impl {
           body.setInterpolationWorldTransform(pose * b.offset);
           const int meeting = BodiesMeeting(b);
           if (!Carried(b, pose * b.offset, meeting)) {
+            Unpark(b);
             body.activate(true);
+          } else if (b.parked) {
+            // Out of the simulation: no bounds of its own to keep there.
           } else if (!body.isActive()) {
             // Asleep: the step will not refresh its bounds. Only another body could need them now.
             if (meeting > 0)
@@ -686,18 +733,24 @@ struct PhysicsWorld::Impl {
         reshaped = true;
       }
       if (reshaped) {
+        Unpark(b);
         if (!b.direct) b.compound->recalculateLocalAabb();
         dynamics->updateSingleAabb(&body);
         body.activate(true);
       }
     }
+    UnparkMeeting();
     retired.clear();
   }
 
   void WriteBack() {
     for (auto& bp : bodies) {
       Body& b = *bp;
-      if (b.kinematic || !b.inWorld || !b.body->isActive()) continue;
+      if (b.kinematic || !b.inWorld || b.parked) continue;
+      if (!b.body->isActive()) {
+        ParkIfAlone(b);
+        continue;
+      }
       const btTransform pose = b.direct ? b.body->getWorldTransform() * b.offset.inverse() : b.body->getWorldTransform();
       Transform& t = b.rb->transform();
       t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
@@ -710,7 +763,12 @@ struct PhysicsWorld::Impl {
         Mirror(*c);
       }
       DozeIfStanding(b);
+      ParkIfAlone(b);
     }
+  }
+
+  void ParkIfAlone(Body& b) {
+    if (b.body->getActivationState() == ISLAND_SLEEPING && BodiesMeeting(b) == 0) Park(b);
   }
 
   // Bullet lets an awake body rest two seconds before it sleeps, and steps it against everything it
@@ -990,6 +1048,7 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
   w.layerMatrix[a] = collide ? (w.layerMatrix[a] | bb) : (w.layerMatrix[a] & ~bb);
   w.layerMatrix[b] = collide ? (w.layerMatrix[b] | ba) : (w.layerMatrix[b] & ~ba);
   if (!w.ready()) return;
+  w.recheckParked = true;
   // Pairs already found were judged by the old matrix.
   btCollisionObjectArray& objects = w.dynamics->getCollisionObjectArray();
   for (int i = 0; i < objects.size(); ++i) w.dynamics->refreshBroadphaseProxy(objects[i]);
