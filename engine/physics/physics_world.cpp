@@ -38,6 +38,9 @@ constexpr btScalar kTouchSlack = 1e-4f;
 // Two steps: at the top of a hop a body is that slow for an instant, never for two steps.
 constexpr btScalar kStillSpeed = 0.01f;
 constexpr int kStillSteps = 2;
+// How far around a slid body the carry check looks beyond its bounds, sideways: when that ring is
+// clear too, the next slides within it are answered without a walk of the fixed colliders.
+constexpr btScalar kCarryReach = 0.3f;
 // An unbounded ray is cut here: beyond it float precision of the hit fraction is meaningless.
 constexpr float kLongestRay = 1e5f;
 
@@ -153,6 +156,10 @@ struct PhysicsWorld::Impl {
     // Asleep and taken out of Bullet's world while nothing could run into it (no body it collides
     // with exists): Bullet walks every body it holds on every step, asleep or not.
     bool parked = false;
+    // Where a slide is known to leave it carried: bounds from clearLo to clearHi (y exactly,
+    // x and z within) while fixedStamp is still clearStamp. Zero: nothing known.
+    std::uint64_t clearStamp = 0;
+    btVector3 clearLo{0, 0, 0}, clearHi{0, 0, 0};
     Vector3 lastVelocity{0.0f};
     float mass = 0.0f;
     bool kinematic = false, gravity = true, freeze = false;
@@ -235,6 +242,9 @@ struct PhysicsWorld::Impl {
   int bodiesOnLayer[33] = {};  // bodies in the simulation by layer; [32] counts those with a bad layer
   bool staleBounds = false;    // some body has Body::staleBounds set
   int parkedCount = 0;         // bodies with Body::parked set
+  // Moves on whenever a fixed collider joins, leaves or moves, or the layer matrix changes: what a
+  // body learnt about the fixed colliders around it holds while it stays the same.
+  std::uint64_t fixedStamp = 1;
   bool recheckParked = false;  // a body joined or the layer matrix changed: a parked body may meet one now
   // Shapes of removed or rebuilt colliders live until the next sync has rebuilt the compounds
   // that may still point at them.
@@ -328,6 +338,7 @@ struct PhysicsWorld::Impl {
     dynamics->addCollisionObject(c.fixed.get(), btBroadphaseProxy::StaticFilter,
                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     c.fixedLeaf = fixedTree.insert(FixedBounds(c), &c);
+    ++fixedStamp;
     c.fixedInWorld = true;
   }
 
@@ -341,6 +352,7 @@ struct PhysicsWorld::Impl {
     if (!c.fixedInWorld) return;
     dynamics->removeCollisionObject(c.fixed.get());
     fixedTree.remove(c.fixedLeaf);
+    ++fixedStamp;
     c.fixedLeaf = nullptr;
     c.fixedInWorld = false;
   }
@@ -452,6 +464,7 @@ struct PhysicsWorld::Impl {
     dynamics->addRigidBody(&body);
     ++bodiesOnLayer[LayerSlot(b.layer)];
     recheckParked = true;
+    b.clearStamp = 0;  // its layer, and with it what blocks it, may be new
     b.staleBounds = false;
     b.inWorld = true;
     b.dirty = false;
@@ -524,6 +537,7 @@ struct PhysicsWorld::Impl {
     const LayerFilter* filter = nullptr;
     btBroadphaseProxy* self = nullptr;
     btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // the body's bounds at its new place
+    btVector3 reachLo{0, 0, 0}, reachHi{0, 0, 0};  // the sideways extent a carrier must reach past
     bool carried = false;
     bool blocked = false;
 
@@ -540,8 +554,8 @@ struct PhysicsWorld::Impl {
       if (std::abs(top - lo.y()) > kRestSlack) return false;
       const int a = (up + 1) % 3, b = (up + 2) % 3;
       const btVector3 axisA = basis.getColumn(a), axisB = basis.getColumn(b);
-      for (const btScalar x : {lo.x(), hi.x()})
-        for (const btScalar z : {lo.z(), hi.z()}) {
+      for (const btScalar x : {reachLo.x(), reachHi.x()})
+        for (const btScalar z : {reachLo.z(), reachHi.z()}) {
           const btVector3 d(x - pose.getOrigin().x(), 0.0f, z - pose.getOrigin().z());
           if (std::abs(d.dot(axisA)) > half[a] || std::abs(d.dot(axisB)) > half[b]) return false;
         }
@@ -600,15 +614,45 @@ struct PhysicsWorld::Impl {
     carry.self = self;
     body.getCollisionShape()->getAabb(pose, carry.lo, carry.hi);
     const btVector3 slack(kRestSlack, kRestSlack, kRestSlack);
-    const btDbvtVolume around = btDbvtVolume::FromMM(carry.lo - slack, carry.hi + slack);
-    fixedTree.collideTVNoStackAlloc(fixedTree.m_root, around, nodeStack, carry);
-    if (!carry.carried || carry.blocked) return false;
+    if (!FixedCarry(b, carry)) return false;
     if (meeting == 0) return true;
+    const btDbvtVolume around = btDbvtVolume::FromMM(carry.lo - slack, carry.hi + slack);
     BodyCheck bodies;
     bodies.filter = &layerFilter;
     bodies.self = self;
     for (btDbvt& set : broadphase->m_sets) set.collideTVNoStackAlloc(set.m_root, around, nodeStack, bodies);
     return !bodies.blocked;
+  }
+
+  // The fixed colliders' side of Carried: true when every one the bounds could touch carries them.
+  // The walk looks a ring of kCarryReach wider first; when that is clear, the body remembers it, and
+  // bounds at the same height within it are answered from memory until a fixed collider changes
+  // (every collider the bounds could touch then carries the whole ring: the same answer).
+  bool FixedCarry(Body& b, CarryCheck& carry) {
+    const btVector3& lo = carry.lo;
+    const btVector3& hi = carry.hi;
+    if (b.clearStamp == fixedStamp && lo.y() == b.clearLo.y() && hi.y() == b.clearHi.y() &&
+        lo.x() >= b.clearLo.x() && lo.z() >= b.clearLo.z() && hi.x() <= b.clearHi.x() && hi.z() <= b.clearHi.z())
+      return true;
+    const btVector3 slack(kRestSlack, kRestSlack, kRestSlack);
+    const btVector3 ring(kCarryReach, 0.0f, kCarryReach);
+    carry.reachLo = lo - ring;
+    carry.reachHi = hi + ring;
+    fixedTree.collideTVNoStackAlloc(fixedTree.m_root, btDbvtVolume::FromMM(carry.reachLo - slack, carry.reachHi + slack),
+                                    nodeStack, carry);
+    if (carry.carried && !carry.blocked) {
+      b.clearStamp = fixedStamp;
+      b.clearLo = carry.reachLo;
+      b.clearHi = carry.reachHi;
+      return true;
+    }
+    // Something near: the question for the bounds themselves.
+    b.clearStamp = 0;
+    carry.carried = carry.blocked = false;
+    carry.reachLo = lo;
+    carry.reachHi = hi;
+    fixedTree.collideTVNoStackAlloc(fixedTree.m_root, btDbvtVolume::FromMM(lo - slack, hi + slack), nodeStack, carry);
+    return carry.carried && !carry.blocked;
   }
 
   // Bodies asleep with no other body about to run into them may keep old bounds in the simulation's
@@ -665,6 +709,7 @@ struct PhysicsWorld::Impl {
         dynamics->updateSingleAabb(c.fixed.get());
         btDbvtVolume bounds = FixedBounds(c);
         fixedTree.update(c.fixedLeaf, bounds);
+        ++fixedStamp;
       }
     }
     for (auto& bp : bodies) {
@@ -698,11 +743,12 @@ struct PhysicsWorld::Impl {
       if (bodyMoved) {
         b.version = t.version();
         // A kinematic body's velocity comes from how far it was moved over the step.
-        body.setWorldTransform(pose * b.offset);
+        const btTransform placed = pose * b.offset;
+        body.setWorldTransform(placed);
         if (!b.kinematic) {
-          body.setInterpolationWorldTransform(pose * b.offset);
+          body.setInterpolationWorldTransform(placed);
           const int meeting = BodiesMeeting(b);
-          if (!Carried(b, pose * b.offset, meeting)) {
+          if (!Carried(b, placed, meeting)) {
             Unpark(b);
             body.activate(true);
           } else if (b.parked) {
@@ -1049,6 +1095,7 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
   w.layerMatrix[b] = collide ? (w.layerMatrix[b] | ba) : (w.layerMatrix[b] & ~ba);
   if (!w.ready()) return;
   w.recheckParked = true;
+  ++w.fixedStamp;  // what the fixed colliders carry or block is judged by the matrix
   // Pairs already found were judged by the old matrix.
   btCollisionObjectArray& objects = w.dynamics->getCollisionObjectArray();
   for (int i = 0; i < objects.size(); ++i) w.dynamics->refreshBroadphaseProxy(objects[i]);

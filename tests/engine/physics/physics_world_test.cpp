@@ -494,6 +494,36 @@ TEST_F(Physics, BodyStandingStillOnFlatGroundSleepsAtOnce) {
   }
 }
 
+// A body that slid asleep over flat ground remembers the clear ground around it for its next slides;
+// a wall put up against it while it stands must still wake it on its next nudge, and push it out.
+TEST_F(Physics, WallPutUpAgainstADozingBodyPushesItOnItsNextSlide) {
+  constexpr int kAnimals = 9;
+  world().SetLayerCollision(kAnimals, kAnimals, false);
+  GameObject* ground = Box("ground", {0, -0.5f, 0}, {20, 1, 20});
+  (void)ground;
+  GameObject* animal = scene().CreateObject("animal");
+  animal->SetLayer(kAnimals);
+  animal->AddComponent<Rigidbody>()->freezeRotation = true;
+  auto* shape = animal->AddComponent<BoxCollider>();
+  shape->size = {0.8f, 0.8f, 0.9f};
+  shape->center = {0, 0.4f, 0};
+  for (int i = 0; i < 240; ++i) scene().Frame(1.0f / 60.0f);  // dozes off
+  engine::Transform& t = animal->transform();
+  auto slide = [&](float dx, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      t.SetPosition(t.position() + Vector3(dx, 0, 0));
+      scene().Frame(1.0f / 60.0f);
+    }
+  };
+  slide(0.025f, 80);  // to x 2, asleep all the way
+  scene().Frame(1.0f / 60.0f);
+  Box("wall", {2.8f, 1, 0}, {1, 2, 4});  // its face at x 2.3: a tenth into the animal's front
+  slide(0.001f, 3);
+  for (int i = 0; i < 60; ++i) scene().Frame(1.0f / 60.0f);
+  EXPECT_LT(t.position().x, 1.95f);  // out of the wall, its front at most at the face
+  EXPECT_NEAR(t.position().y, 0.0f, 0.05f);
+}
+
 TEST_F(Physics, LayersThatDoNotCollidePassThroughButStillStandOnOthers) {
   struct Case {
     bool collide;
