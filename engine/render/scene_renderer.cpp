@@ -18,7 +18,19 @@ namespace engine::render {
 namespace {
 
 // Uniform slots, in the order given to ShaderProgram::Create.
-enum MeshUniform { kMeshViewProjection, kMeshToLight, kMeshLightColor, kMeshSky, kMeshGround, kMeshCamera };
+enum MeshUniform {
+  kMeshViewProjection,
+  kMeshToLight,
+  kMeshLightColor,
+  kMeshSky,
+  kMeshGround,
+  kMeshCamera,
+  // The ground program's own, after the mesh program's.
+  kGroundShadowMapTransform,
+  kGroundShadowPlane,
+  kGroundShadowMap,
+  kGroundShadowColor,
+};
 enum OutlineUniform { kOutlineViewProjection, kOutlineViewportSize, kOutlineWidth, kOutlineColor };
 enum ShadowUniform { kShadowViewProjection, kShadowTint };
 enum BillboardUniform { kBillboardView, kBillboardProjection, kBillboardSprites };
@@ -34,6 +46,20 @@ constexpr int kSpriteSize = 64;
 constexpr glm::vec3 kShadowColor{0.13f, 0.12f, 0.20f};
 // Anything this opaque draws with the opaque meshes.
 constexpr float kOpaqueAlpha = 0.999f;
+
+// A shadow quad floats this far above its height so it never fights the ground's depth (the shadow
+// vertex shader adds it); ground whose top is at most this far above a shadow, and at most
+// kShadowReach below it, is what the quad would lie on.
+constexpr float kShadowLift = 0.01f;
+constexpr float kShadowReach = 0.1f;
+// The shadow map's texels: a shadow's radius spans about kShadowTexels of them (the falloff is
+// smooth, so bilinear filtering at that density is within a level of 255 of the exact disc), and
+// one spanning fewer than kShadowMinTexels (when the shadows are spread wider than the map) is
+// drawn as a quad instead.
+constexpr int kShadowMapSize = 512;
+constexpr float kShadowTexels = 8.0f;
+constexpr float kShadowMinTexels = 6.0f;
+constexpr GLenum kShadowMapUnit = GL_TEXTURE1;
 
 glm::vec3 ToLinear(glm::vec3 srgb) { return glm::pow(glm::max(srgb, glm::vec3(0.0f)), glm::vec3(2.2f)); }
 
@@ -74,15 +100,21 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Create() {
 }
 
 bool SceneRenderer::Init() {
-  meshProgram_ = ShaderProgram::Create("mesh", shaders::kMeshVertex, shaders::kMeshFragment, {},
+  const std::string mesh_vertex = std::string("#version 300 es\n") + shaders::kMeshVertexBody;
+  const std::string ground_vertex = std::string("#version 300 es\n#define SHADOWED\n") + shaders::kMeshVertexBody;
+  meshProgram_ = ShaderProgram::Create("mesh", mesh_vertex.c_str(), shaders::kMeshFragment, {},
                                         {"u_view_projection", "u_to_light", "u_light_color", "u_sky", "u_ground", "u_camera"});
+  groundProgram_ = ShaderProgram::Create("ground", ground_vertex.c_str(), shaders::kGroundFragment, {},
+                                          {"u_view_projection", "u_to_light", "u_light_color", "u_sky", "u_ground",
+                                           "u_camera", "u_shadow_map_transform", "u_shadow_plane", "u_shadow_map",
+                                           "u_shadow_color"});
   outlineProgram_ = ShaderProgram::Create("outline", shaders::kOutlineVertex, shaders::kOutlineFragment, {},
                                            {"u_view_projection", "u_viewport_size", "u_width", "u_color"});
   shadowProgram_ = ShaderProgram::Create("shadow", shaders::kShadowVertex, shaders::kShadowFragment, {},
                                           {"u_view_projection", "u_color"});
   billboardProgram_ = ShaderProgram::Create("billboard", shaders::kBillboardVertex, shaders::kBillboardFragment,
                                              {}, {"u_view", "u_projection", "u_sprites"});
-  if (!meshProgram_ || !outlineProgram_ || !shadowProgram_ || !billboardProgram_) {
+  if (!meshProgram_ || !groundProgram_ || !outlineProgram_ || !shadowProgram_ || !billboardProgram_) {
     return false;
   }
 
@@ -140,6 +172,23 @@ bool SceneRenderer::Init() {
     layers.insert(layers.end(), alpha.begin(), alpha.end());
   }
   sprites_ = UploadTexture2DArray(GL_R8, GL_RED, kSpriteSize, kSpriteSize, kSpriteShapeCount, layers.data());
+
+  // Sampled past its edges (the ground reaches far beyond the shadows), where it stays zero.
+  const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(kShadowMapSize) * kShadowMapSize, 0);
+  glGenTextures(2, shadowMaps_);
+  for (GLuint map : shadowMaps_) {
+    glBindTexture(GL_TEXTURE_2D, map);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kShadowMapSize, kShadowMapSize, 0, GL_RED, GL_UNSIGNED_BYTE, zeros.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  shadowLight_.reserve(zeros.size());
+  shadowTexels_.reserve(zeros.size());
   return true;
 }
 
@@ -154,6 +203,7 @@ SceneRenderer::~SceneRenderer() {
   const GLuint buffers[] = {instanceBuffer_, cornerBuffer_, shadowBuffer_, billboardBuffer_};
   glDeleteBuffers(4, buffers);
   glDeleteTextures(1, &sprites_);
+  glDeleteTextures(2, shadowMaps_);
 }
 
 bool SceneRenderer::Valid(MeshId id) {
@@ -194,7 +244,7 @@ int SceneRenderer::GroupOf(const MeshDraw& draw) const {
   // Near or behind the camera, and with no perspective to go by, the full mesh is always right.
   const float pixels = w > 1e-3f ? 0.5f * radius * pixelsPerUnit_ / w : 1e9f;
   const int detail = DetailForPixelRadius(draw.mesh, pixels);
-  return (draw.mesh.Index() * kMeshDetailLevels + detail) * 2 + (IsMirror(m) ? 1 : 0);
+  return ((draw.mesh.Index() * kMeshDetailLevels + detail) * 2 + (IsMirror(m) ? 1 : 0)) * 2;
 }
 
 GLuint SceneRenderer::MakeSquareVao(GLuint& instance_buffer, std::size_t stride,
@@ -239,10 +289,19 @@ void SceneRenderer::Upload(GLuint buffer, std::size_t& capacity, const void* dat
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
-int SceneRenderer::DrawBatches(std::uint32_t first_batch, std::uint32_t count) {
+int SceneRenderer::DrawBatches(std::uint32_t first_batch, std::uint32_t count, bool pick_program) {
   int draws = 0;
+  int program = -1;  // 0 mesh, 1 ground
   for (std::uint32_t b = first_batch; b < first_batch + count; ++b) {
     const Batch& batch = batches_[b];
+    if (pick_program && program != (batch.shadowed ? 1 : 0)) {
+      program = batch.shadowed ? 1 : 0;
+      if (batch.shadowed) {
+        UseGroundProgram();
+      } else {
+        UseMeshProgram();
+      }
+    }
     const GpuMesh& mesh = meshes_[static_cast<std::size_t>(batch.mesh)];
     PointInstances(mesh.vao, batch.first);
     glFrontFace(batch.mirrored != viewMirrored_ ? GL_CW : GL_CCW);
@@ -255,6 +314,7 @@ int SceneRenderer::DrawBatches(std::uint32_t first_batch, std::uint32_t count) {
 
 int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float pixel_scale) {
   BeginPass(pass, viewport_size);
+  PlanShadows(pass);
   BatchMeshes(pass);
   BatchOutlines(pass, pixel_scale);
   if (!instances_.empty()) {
@@ -271,8 +331,7 @@ int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float p
 
   int draws = 0;
   if (opaqueBatches_ > 0) {
-    UseMeshProgram();
-    draws += DrawBatches(0, opaqueBatches_);
+    draws += DrawBatches(0, opaqueBatches_, /*pick_program=*/true);
   }
 
   // Everything after the opaque meshes blends and leaves depth alone. Alpha accumulates as
@@ -329,7 +388,7 @@ void SceneRenderer::BatchMeshes(const CameraPass& pass) {
   // They go near to far by the far side of their bounds, within a group and from group to group
   // (by each group's nearest), so the ground under everything comes last and most of it fails the
   // depth test instead of being coloured and then covered.
-  constexpr int kGroups = kMeshCount * kMeshDetailLevels * 2;
+  constexpr int kGroups = kMeshCount * kMeshDetailLevels * 4;
   std::array<std::uint32_t, kGroups> counts{};
   order_.clear();        // blended ones: (view depth, index)
   opaqueOrder_.clear();  // (distance ahead of the camera to the far side, index)
@@ -340,7 +399,7 @@ void SceneRenderer::BatchMeshes(const CameraPass& pass) {
     if (!Valid(draw.mesh)) continue;
     const float radius = BoundRadius(draw);
     if (!InView(draw, radius)) continue;
-    groups_[i] = static_cast<std::uint16_t>(GroupOf(draw));
+    groups_[i] = static_cast<std::uint16_t>(GroupOf(draw) + shadowed_[i]);
     const float depth = (pass.view * draw.model[3]).z;
     if (draw.color.a < kOpaqueAlpha) {
       order_.emplace_back(depth, static_cast<std::uint32_t>(i));
@@ -355,7 +414,7 @@ void SceneRenderer::BatchMeshes(const CameraPass& pass) {
   for (int g = 0; g < kGroups; ++g) {
     cursor[static_cast<std::size_t>(g)] = total;
     if (counts[static_cast<std::size_t>(g)] > 0) {
-      batches_.push_back({g / 2, g % 2 == 1, total, counts[static_cast<std::size_t>(g)]});
+      batches_.push_back({g / 4, (g / 2) % 2 == 1, g % 2 == 1, total, counts[static_cast<std::size_t>(g)]});
     }
     total += counts[static_cast<std::size_t>(g)];
   }
@@ -369,9 +428,12 @@ void SceneRenderer::BatchMeshes(const CameraPass& pass) {
     nearest[group] = std::min(nearest[group], far_side);
     instances_[cursor[group]++] = {draw.model, LinearColor(draw.color)};
   }
+  auto group_of = [](const Batch& batch) {
+    return static_cast<std::size_t>((batch.mesh * 2 + (batch.mirrored ? 1 : 0)) * 2 + (batch.shadowed ? 1 : 0));
+  };
   std::sort(batches_.begin(), batches_.end(), [&](const Batch& a, const Batch& b) {
-    const float ka = nearest[static_cast<std::size_t>(a.mesh * 2 + (a.mirrored ? 1 : 0))];
-    const float kb = nearest[static_cast<std::size_t>(b.mesh * 2 + (b.mirrored ? 1 : 0))];
+    const float ka = nearest[group_of(a)];
+    const float kb = nearest[group_of(b)];
     return ka != kb ? ka < kb : a.first < b.first;
   });
 
@@ -386,12 +448,12 @@ void SceneRenderer::BatchMeshes(const CameraPass& pass) {
 }
 
 void SceneRenderer::AppendToRun(std::uint32_t run_start, int group, const MeshDraw& draw) {
-  const int mesh = group / 2;
-  const bool mirrored = group % 2 == 1;
+  const int mesh = group / 4;
+  const bool mirrored = (group / 2) % 2 == 1;
   if (batches_.size() > run_start && batches_.back().mesh == mesh && batches_.back().mirrored == mirrored) {
     ++batches_.back().count;
   } else {
-    batches_.push_back({mesh, mirrored, static_cast<std::uint32_t>(instances_.size()), 1});
+    batches_.push_back({mesh, mirrored, false, static_cast<std::uint32_t>(instances_.size()), 1});
   }
   instances_.push_back({draw.model, LinearColor(draw.color)});
 }
@@ -433,10 +495,160 @@ void SceneRenderer::UseMeshProgram() const {
   glUniform3fv(meshProgram_->Location(kMeshCamera), 1, glm::value_ptr(camera_));
 }
 
-int SceneRenderer::DrawShadows(const CameraPass& pass) {
-  if (pass.shadows.empty()) return 0;
-  shadowInstances_.clear();
+void SceneRenderer::UseGroundProgram() const {
+  groundProgram_->Use();
+  glUniformMatrix4fv(groundProgram_->Location(kMeshViewProjection), 1, GL_FALSE, glm::value_ptr(viewProjection_));
+  glUniform3fv(groundProgram_->Location(kMeshToLight), 1, glm::value_ptr(toLight_));
+  glUniform3fv(groundProgram_->Location(kMeshLightColor), 1, glm::value_ptr(lightColor_));
+  glUniform3fv(groundProgram_->Location(kMeshSky), 1, glm::value_ptr(sky_));
+  glUniform3fv(groundProgram_->Location(kMeshGround), 1, glm::value_ptr(ground_));
+  glUniform3fv(groundProgram_->Location(kMeshCamera), 1, glm::value_ptr(camera_));
+  glUniform4fv(groundProgram_->Location(kGroundShadowMapTransform), 1, glm::value_ptr(shadowMapTransform_));
+  glUniform1f(groundProgram_->Location(kGroundShadowPlane), shadowPlane_);
+  glUniform3fv(groundProgram_->Location(kGroundShadowColor), 1, glm::value_ptr(kShadowColor));
+  glUniform1i(groundProgram_->Location(kGroundShadowMap), static_cast<GLint>(kShadowMapUnit - GL_TEXTURE0));
+  glActiveTexture(kShadowMapUnit);
+  glBindTexture(GL_TEXTURE_2D, shadowMap_);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void SceneRenderer::PlanShadows(const CameraPass& pass) {
+  receivers_.clear();
+  mappedShadows_.clear();
+  quadShadows_.clear();
+  shadowed_.assign(pass.meshes.size(), 0);
+  shadowMap_ = 0;
+  if (pass.shadows.empty()) return;
+
+  // Opaque boxes with a level top face are ground a shadow can lie on.
+  for (std::size_t i = 0; i < pass.meshes.size(); ++i) {
+    const MeshDraw& draw = pass.meshes[i];
+    if (draw.mesh.primitive != Primitive::Box || static_cast<int>(draw.mesh.shading) >= 2 ||
+        draw.color.a < kOpaqueAlpha) {
+      continue;
+    }
+    const glm::mat3 m(draw.model);
+    const float x = glm::length(m[0]), z = glm::length(m[2]);
+    if (x < 1e-6f || z < 1e-6f || std::abs(m[0].y) > 1e-4f * x || std::abs(m[2].y) > 1e-4f * z ||
+        std::abs(glm::determinant(m)) < 1e-12f) {
+      continue;
+    }
+    const glm::vec3 centre(draw.model[3]);
+    receivers_.push_back({static_cast<std::uint32_t>(i), glm::inverse(m), centre,
+                          centre.y + 0.5f * std::abs(m[1].y), 0.5f * x, 0.5f * z, 0});
+  }
+  // Each shadow lies on the highest ground under the whole of its disc that its quad would lie on.
+  auto ground_of = [&](const BlobShadow& s) -> int {
+    int best = -1;
+    const float r = std::abs(s.radius);
+    for (std::size_t k = 0; k < receivers_.size(); ++k) {
+      const Receiver& g = receivers_[k];
+      if (g.top > s.position.y + kShadowLift + 1e-4f || g.top < s.position.y - kShadowReach) continue;
+      const glm::vec3 local = g.toLocal * (glm::vec3(s.position.x, g.centre.y, s.position.z) - g.centre);
+      if (std::abs(local.x) * 2.0f * g.halfX > g.halfX - r || std::abs(local.z) * 2.0f * g.halfZ > g.halfZ - r) continue;
+      if (best < 0 || g.top > receivers_[static_cast<std::size_t>(best)].top) best = static_cast<int>(k);
+    }
+    return best;
+  };
+  // One map, drawn by one piece of ground: the one most shadows lie on. The others are quads.
+  int chosen = -1;
   for (const BlobShadow& s : pass.shadows) {
+    const int g = ground_of(s);
+    if (g < 0) continue;
+    const int votes = ++receivers_[static_cast<std::size_t>(g)].shadows;
+    if (chosen < 0 || votes > receivers_[static_cast<std::size_t>(chosen)].shadows) chosen = g;
+  }
+  float plane = 0.0f;
+  for (std::size_t k = 0; k < pass.shadows.size(); ++k) {
+    const BlobShadow& s = pass.shadows[k];
+    bool mapped = chosen >= 0 && std::abs(s.radius) > 1e-6f && ground_of(s) == chosen;
+    if (mapped && !mappedShadows_.empty()) mapped = std::abs(s.position.y - plane) <= 1e-4f;
+    if (mapped && mappedShadows_.empty()) plane = s.position.y;
+    (mapped ? mappedShadows_ : quadShadows_).push_back(static_cast<std::uint32_t>(k));
+  }
+  if (mappedShadows_.empty()) return;
+  FillShadowMap(pass);
+  if (mappedShadows_.empty()) return;
+  shadowed_[receivers_[static_cast<std::size_t>(chosen)].mesh] = 1;
+  shadowPlane_ = plane + kShadowLift;
+}
+
+void SceneRenderer::FillShadowMap(const CameraPass& pass) {
+  // The map spans the shadows' discs with a ring of empty texels around them, which the ground
+  // beyond reads through the clamped edge.
+  glm::vec2 low(std::numeric_limits<float>::infinity()), high(-std::numeric_limits<float>::infinity());
+  float smallest = std::numeric_limits<float>::infinity();
+  for (std::uint32_t k : mappedShadows_) {
+    const BlobShadow& s = pass.shadows[k];
+    const float r = std::abs(s.radius);
+    low = glm::min(low, glm::vec2(s.position.x, s.position.z) - r);
+    high = glm::max(high, glm::vec2(s.position.x, s.position.z) + r);
+    smallest = std::min(smallest, r);
+  }
+  const glm::vec2 extent = high - low;
+  const float texel = std::max(smallest / kShadowTexels, std::max(extent.x, extent.y) / (kShadowMapSize - 3));
+  const glm::ivec2 size = glm::min(glm::ivec2(glm::ceil(extent / texel)) + 2, glm::ivec2(kShadowMapSize - 1));
+  // Shadows too small for texels this coarse go back to quads.
+  std::size_t kept = 0;
+  for (std::uint32_t k : mappedShadows_) {
+    if (std::abs(pass.shadows[k].radius) >= kShadowMinTexels * texel) {
+      mappedShadows_[kept++] = k;
+    } else {
+      quadShadows_.push_back(k);
+    }
+  }
+  mappedShadows_.resize(kept);
+  if (mappedShadows_.empty()) return;
+
+  const int slot = shadowMapNext_;
+  shadowMapNext_ = 1 - shadowMapNext_;
+  // Written up to the larger of this frame's corner and the last one, so what lies outside this
+  // frame's is zero again.
+  const glm::ivec2 upload = glm::max(size, shadowMapUsed_[slot]);
+  shadowMapUsed_[slot] = size;
+  const glm::vec2 origin = low - texel;  // texel 0's corner: the ring
+  shadowLight_.assign(static_cast<std::size_t>(upload.x) * static_cast<std::size_t>(upload.y), 1.0f);
+  for (std::uint32_t k : mappedShadows_) {
+    const BlobShadow& s = pass.shadows[k];
+    const float r = std::abs(s.radius);
+    const float strength = std::clamp(s.strength, 0.0f, 1.0f);
+    const glm::vec2 centre(s.position.x, s.position.z);
+    // The quad's falloff, (1 - d^2)^2 times the strength, at each texel's centre.
+    const glm::ivec2 first = glm::max(glm::ivec2(glm::floor((centre - r - origin) / texel - 0.5f)), glm::ivec2(0));
+    const glm::ivec2 last = glm::min(glm::ivec2(glm::ceil((centre + r - origin) / texel - 0.5f)), size - 1);
+    const float inverse_r2 = 1.0f / (r * r);
+    for (int j = first.y; j <= last.y; ++j) {
+      const float dz = origin.y + (static_cast<float>(j) + 0.5f) * texel - centre.y;
+      float* row = shadowLight_.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(upload.x);
+      for (int i = first.x; i <= last.x; ++i) {
+        const float dx = origin.x + (static_cast<float>(i) + 0.5f) * texel - centre.x;
+        const float d2 = (dx * dx + dz * dz) * inverse_r2;
+        if (d2 >= 1.0f) continue;
+        const float falloff = 1.0f - d2;
+        row[i] *= 1.0f - strength * falloff * falloff;
+      }
+    }
+  }
+  shadowTexels_.resize(shadowLight_.size());
+  for (std::size_t t = 0; t < shadowLight_.size(); ++t) {
+    shadowTexels_[t] = static_cast<std::uint8_t>(std::lround((1.0f - shadowLight_[t]) * 255.0f));
+  }
+  shadowMap_ = shadowMaps_[slot];
+  glActiveTexture(kShadowMapUnit);
+  glBindTexture(GL_TEXTURE_2D, shadowMap_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, upload.x, upload.y, GL_RED, GL_UNSIGNED_BYTE, shadowTexels_.data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glActiveTexture(GL_TEXTURE0);
+  const float scale = 1.0f / (texel * static_cast<float>(kShadowMapSize));
+  shadowMapTransform_ = {scale, -origin.x * scale, scale, -origin.y * scale};
+}
+
+int SceneRenderer::DrawShadows(const CameraPass& pass) {
+  if (quadShadows_.empty()) return 0;
+  shadowInstances_.clear();
+  for (std::uint32_t k : quadShadows_) {
+    const BlobShadow& s = pass.shadows[k];
     shadowInstances_.push_back({glm::vec4(s.position, s.radius), s.strength});
   }
   Upload(shadowBuffer_, shadowCapacity_, shadowInstances_.data(),

@@ -52,6 +52,7 @@ class SceneRenderer {
   struct Batch {
     int mesh;  // index into meshes_: MeshId::Index() * kMeshDetailLevels + detail
     bool mirrored;
+    bool shadowed;  // ground that blob shadows lie on: drawn by the ground program
     std::uint32_t first;
     std::uint32_t count;
   };
@@ -60,6 +61,15 @@ class SceneRenderer {
     std::uint32_t batch_count;
     glm::vec4 color;
     float width;
+  };
+  // A box whose top face is level: ground a blob shadow can lie on.
+  struct Receiver {
+    std::uint32_t mesh;  // index into the pass's meshes
+    glm::mat3 toLocal;   // world offsets from the box's centre into its unit space
+    glm::vec3 centre;
+    float top;  // world y of its top face
+    float halfX, halfZ;  // half its width along its own x and z, world units
+    int shadows;         // how many shadows lie on it
   };
   struct GpuMesh {
     GLuint vao = 0;
@@ -76,12 +86,15 @@ class SceneRenderer {
   static float BoundRadius(const MeshDraw& draw);
   // Whether any of the draw can be on screen: its bounding sphere (of `radius`) meets the view.
   bool InView(const MeshDraw& draw, float radius) const;
-  // The batch group of a draw: its mesh, the level of detail its size on screen needs, mirroring.
+  // The batch group of a draw: its mesh, the level of detail its size on screen needs, mirroring
+  // (and whether it is shadowed ground, the lowest bit, left 0 here).
   int GroupOf(const MeshDraw& draw) const;
   void PointInstances(GLuint vao, std::uint32_t first) const;
   // Uploads `bytes` to `buffer`, growing its store when needed.
   static void Upload(GLuint buffer, std::size_t& capacity, const void* data, std::size_t bytes);
-  int DrawBatches(std::uint32_t first_batch, std::uint32_t count);
+  // With `pick_program`, each batch is drawn by the mesh or the ground program as it needs;
+  // otherwise by whichever program is in use.
+  int DrawBatches(std::uint32_t first_batch, std::uint32_t count, bool pick_program = false);
   // One float attribute of an instanced square: how many floats, and where in the instance.
   struct InstanceAttribute {
     GLint components;
@@ -95,17 +108,23 @@ class SceneRenderer {
   // The steps of Draw, in order: the pass's matrices and lighting, then the instance lists (opaque
   // groups, blended runs far to near, outline runs), then one draw step per kind of thing.
   void BeginPass(const CameraPass& pass, glm::vec2 viewport_size);
+  // Sorts the pass's blob shadows into those the ground draws (filling the shadow map and marking
+  // the ground's meshes in shadowed_) and those drawn as quads (quadShadows_).
+  void PlanShadows(const CameraPass& pass);
+  void FillShadowMap(const CameraPass& pass);
   void BatchMeshes(const CameraPass& pass);
   void BatchOutlines(const CameraPass& pass, float pixel_scale);
   // Adds `draw` to the last batch if it is of `group` and begun at or after `run_start`, else starts one.
   void AppendToRun(std::uint32_t run_start, int group, const MeshDraw& draw);
   void UseMeshProgram() const;
+  void UseGroundProgram() const;
   int DrawShadows(const CameraPass& pass);
   int DrawOutlines(glm::vec2 viewport_size);
   int DrawBillboards(const CameraPass& pass);
   static void DrawSquares(GLuint vao, std::size_t count);
 
   std::unique_ptr<ShaderProgram> meshProgram_;
+  std::unique_ptr<ShaderProgram> groundProgram_;
   std::unique_ptr<ShaderProgram> outlineProgram_;
   std::unique_ptr<ShaderProgram> shadowProgram_;
   std::unique_ptr<ShaderProgram> billboardProgram_;
@@ -120,6 +139,14 @@ class SceneRenderer {
   GLuint billboardBuffer_ = 0;
   std::size_t billboardCapacity_ = 0;
   GLuint sprites_ = 0;  // one layer per SpriteShape
+  // The top-down shadow maps, two taken in turn so a frame never writes the one the frame before
+  // may still be reading. Each has stayed zero outside the corner it last used.
+  GLuint shadowMaps_[2] = {0, 0};
+  glm::ivec2 shadowMapUsed_[2] = {};
+  int shadowMapNext_ = 0;
+  GLuint shadowMap_ = 0;                    // the current pass's, 0 when no shadow lies on ground
+  glm::vec4 shadowMapTransform_{0.0f};      // world x, z to its u, v (see the ground shader)
+  float shadowPlane_ = 0.0f;                // world y the shadow quads would float at
   bool viewMirrored_ = false;  // the pass's view matrix flips handedness
   glm::mat4 viewProjection_{1.0f};
   float pixelsPerUnit_ = 0.0f;  // at clip w of 1, for the level-of-detail choice
@@ -146,6 +173,12 @@ class SceneRenderer {
   std::vector<std::pair<float, std::uint32_t>> opaqueOrder_;
   std::vector<std::pair<std::uint16_t, std::uint32_t>> partOrder_;  // an outline's (group, part)
   std::vector<ShadowInstance> shadowInstances_;
+  std::vector<Receiver> receivers_;
+  std::vector<std::uint8_t> shadowed_;         // per pass mesh: 1 for the shadowed ground
+  std::vector<std::uint32_t> mappedShadows_;   // the pass's shadows the map holds
+  std::vector<std::uint32_t> quadShadows_;     // and those drawn as quads
+  std::vector<float> shadowLight_;             // per texel, the light the shadows leave: product of 1 - alpha
+  std::vector<std::uint8_t> shadowTexels_;
   std::vector<BillboardInstance> billboardInstances_;
 };
 

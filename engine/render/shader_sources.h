@@ -9,7 +9,11 @@ namespace engine::render::shaders {
 // instead of every vertex doing it); lighting happens in linear light and the result is encoded
 // back, which keeps the falloff from the sun soft instead of muddy. It is all worked out per vertex: the parts are tessellated finely enough for their size on screen that per-pixel lighting
 // looks the same, and on a software rasterizer the pixels are what the frame pays for.
-inline constexpr const char* kMeshVertex = R"(#version 300 es
+// The same program lights the ground, which also darkens itself under the blob shadows lying on
+// it (SHADOWED): their coverage comes from a small top-down map the renderer fills every frame, so
+// the meadow is coloured once instead of once more per shadow quad blended over it.
+// Without its #version line, which Init puts first with SHADOWED defined or not.
+inline constexpr const char* kMeshVertexBody = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 3) in vec4 a_model0;
@@ -24,6 +28,11 @@ uniform vec3 u_sky;          // linear
 uniform vec3 u_ground;       // linear
 uniform vec3 u_camera;
 out vec4 v_color;
+#ifdef SHADOWED
+uniform vec4 u_shadow_map_transform;  // world x, z to the map's u, v: scale x, offset x, scale z, offset z
+uniform float u_shadow_plane;         // world y of the shadow quads this stands in for
+out vec2 v_shadow_uv;
+#endif
 void main() {
   mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
   vec4 world = model * vec4(a_position, 1.0);
@@ -43,6 +52,14 @@ void main() {
   float rim = facing * facing * facing;
   vec3 lit = base * (ambient + u_light_color * diffuse) + rim * 0.22 * (u_sky + base) * 0.5;
   v_color = vec4(pow(clamp(lit, 0.0, 1.0), vec3(1.0 / 2.2)), a_color.a);
+#ifdef SHADOWED
+  // Where the eye sees the quads' plane through this point: a quad floating a hair above the
+  // ground showed there, and the ground's top is flat, so this is exact across it.
+  vec3 to_camera = u_camera - world.xyz;
+  float t = to_camera.y > 1e-3 ? clamp((u_shadow_plane - world.y) / to_camera.y, 0.0, 1.0) : 0.0;
+  vec2 seen = world.xz + to_camera.xz * t;
+  v_shadow_uv = seen * u_shadow_map_transform.xz + u_shadow_map_transform.yw;
+#endif
   gl_Position = u_view_projection * world;
 }
 )";
@@ -52,6 +69,21 @@ precision mediump float;
 in vec4 v_color;
 out vec4 o_color;
 void main() { o_color = v_color; }
+)";
+
+// What blending the shadow colour over the ground with each shadow's alpha in turn gives, in one
+// step: the map holds 1 - the product of (1 - alpha) over the shadows at each spot.
+inline constexpr const char* kGroundFragment = R"(#version 300 es
+precision mediump float;
+in vec4 v_color;
+in vec2 v_shadow_uv;
+uniform sampler2D u_shadow_map;
+uniform vec3 u_shadow_color;
+out vec4 o_color;
+void main() {
+  float coverage = texture(u_shadow_map, v_shadow_uv).r;
+  o_color = vec4(mix(v_color.rgb, u_shadow_color, coverage), v_color.a);
+}
 )";
 
 // The outline shell: each vertex pushed `u_width` pixels outwards on screen along its outline normal.

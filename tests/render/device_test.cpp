@@ -411,7 +411,7 @@ TEST_F(RenderDeviceTest, ShadowsBillboardsAndNameTagsReachTheirPixels) {
     pass.billboards.push_back({{x, 1.0f, -static_cast<float>(shape) * 0.1f}, 1.0f, gold, shape});
   }
   const Image image = Frame(packet);
-  EXPECT_EQ(device_->LastDrawCalls(), 4) << "lawn, all shadows, all billboards, the name tag";
+  EXPECT_EQ(device_->LastDrawCalls(), 3) << "the lawn with its shadow, all billboards, the name tag";
 
   const glm::vec3 shaded = image.At(Project(pass, {1.5f, 0.0f, 0.0f}));
   const glm::vec3 open = image.At(Project(pass, {-1.5f, 0.0f, -1.5f}));
@@ -433,6 +433,69 @@ TEST_F(RenderDeviceTest, ShadowsBillboardsAndNameTagsReachTheirPixels) {
   }
   ASSERT_GT(ink, 15);
   EXPECT_NEAR(ink_x / static_cast<float>(ink), tag.x, 4.0f);
+}
+
+// Shadows lying on a box's level top are drawn by that ground itself, from a map; the picture must
+// be the one blending each shadow's quad over it gives. A lawn made of a flat card facing up is no
+// box, so its shadows stay quads: the same lawn, the same shadows, the other path.
+TEST_F(RenderDeviceTest, ShadowsTheGroundDrawsLookAsTheirQuadsWould) {
+  auto lawn = [](bool box, bool shadows) {
+    FramePacket packet;
+    packet.passes.push_back(FarmPass());
+    CameraPass& pass = packet.passes.back();
+    if (!box) {
+      pass.meshes[0] = {{Primitive::Quad, Shading::Smooth},
+                        glm::rotate(glm::mat4(1.0f), -1.5707963f, glm::vec3(1, 0, 0)) *
+                            glm::scale(glm::mat4(1.0f), glm::vec3(12, 12, 1)),
+                        kGrass};
+    }
+    if (shadows) {
+      // Two overlapping, one faint and small, one dark and wide.
+      pass.shadows.push_back({{0.0f, 0.0f, 0.0f}, 0.8f, 0.5f});
+      pass.shadows.push_back({{0.6f, 0.0f, 0.3f}, 0.8f, 0.5f});
+      pass.shadows.push_back({{-1.6f, 0.0f, -0.5f}, 0.3f, 0.3f});
+      pass.shadows.push_back({{1.8f, 0.0f, -1.5f}, 1.2f, 1.0f});
+    }
+    return packet;
+  };
+  const Image mapped = Frame(lawn(true, true));
+  EXPECT_EQ(device_->LastDrawCalls(), 1) << "the lawn darkens itself: no shadow draw";
+  const Image quads = Frame(lawn(false, true));
+  EXPECT_EQ(device_->LastDrawCalls(), 2) << "the card, then its shadows";
+  // The box and the card split their top into triangles along different diagonals, so their
+  // lighting differs by a level or two: what is compared is how much the shadows take away.
+  const Image bare_box = Frame(lawn(true, false));
+  const Image bare_card = Frame(lawn(false, false));
+
+  float worst = 0.0f;
+  int shaded = 0;
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const glm::vec3 d = glm::abs((bare_box.At(x, y) - mapped.At(x, y)) - (bare_card.At(x, y) - quads.At(x, y)));
+      worst = std::max({worst, d.r, d.g, d.b});
+      shaded += mapped.At(x, y).g < bare_box.At(x, y).g * 0.9f ? 1 : 0;
+    }
+  }
+  EXPECT_LE(worst * 255.0f, 3.0f) << "the largest difference, in levels of 255";
+  EXPECT_GT(shaded, 200) << "the shadows are there at all";
+}
+
+// Shadows over no ground, or at another height than the ground's, are still drawn, as quads.
+TEST_F(RenderDeviceTest, ShadowsOffTheGroundAreStillDrawn) {
+  FramePacket packet;
+  packet.passes.push_back(FarmPass());
+  CameraPass& pass = packet.passes.back();
+  const glm::vec4 stone{0.8f, 0.8f, 0.8f, 1.0f};
+  pass.meshes.push_back(Draw(Primitive::Box, {-1.5f, 0.5f, -1.0f}, {1.2f, 1.0f, 1.2f}, stone));  // top at 1
+  pass.shadows.push_back({{1.5f, 0.0f, 0.0f}, 0.7f, 0.8f});    // on the lawn
+  pass.shadows.push_back({{-1.5f, 1.0f, -1.0f}, 0.4f, 0.8f});  // on the block
+  pass.shadows.push_back({{0.0f, 0.0f, 9.0f}, 0.7f, 0.8f});    // past the lawn's far edge, on the sky
+  const Image image = Frame(packet);
+  EXPECT_EQ(device_->LastDrawCalls(), 3) << "the shadowed lawn, the block, the other two shadows";
+  EXPECT_LT(image.At(Project(pass, {1.5f, 0.0f, 0.0f})).g, kGrass.g * 0.8f);
+  EXPECT_LT(image.At(Project(pass, {-1.5f, 1.0f, -1.0f})).g, image.At(Project(pass, {-1.5f, 1.0f, -0.45f})).g * 0.8f)
+      << "the block's top, under its shadow and at its edge";
+  EXPECT_LT(image.At(Project(pass, {0.0f, 0.0f, 9.0f})).b, kSky.b * 0.8f) << "over the sky";
 }
 
 // Name tags lie on their own pass only: a later pass over the tag's spot hides it, one beside it
