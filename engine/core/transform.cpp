@@ -122,17 +122,8 @@ void Transform::Update() const {
   ++version_;
 }
 
-const Matrix4& Transform::localToWorld() const {
-  Update();
-  return world_;
-}
 Matrix4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
 
-Vector3 Transform::position() const { return Vector3(localToWorld()[3]); }
-Quaternion Transform::rotation() const {
-  Update();
-  return worldRotation_;
-}
 Vector3 Transform::lossyScale() const {
   if (!parent_) return localScale_;
   return parent_->lossyScale() * localScale_;

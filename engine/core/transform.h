@@ -45,8 +45,11 @@ class Transform final : public Object {
   void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(math::Euler(e)); }
   void SetLocalPositionAndRotation(const Vector3& p, const Quaternion& r);
 
-  Vector3 position() const;
-  Quaternion rotation() const;
+  Vector3 position() const { return Vector3(localToWorld()[3]); }
+  Quaternion rotation() const {
+    Fresh();
+    return worldRotation_;
+  }
   Vector3 eulerAngles() const { return math::EulerAngles(rotation()); }
   Vector3 lossyScale() const;
   void SetPosition(const Vector3& p);
@@ -60,7 +63,10 @@ class Transform final : public Object {
   void Translate(const Vector3& worldDelta) { SetPosition(position() + worldDelta); }
   void LookAt(const Vector3& worldTarget);
 
-  const Matrix4& localToWorld() const;
+  const Matrix4& localToWorld() const {
+    Fresh();
+    return world_;
+  }
   Matrix4 worldToLocal() const;
   Vector3 TransformPoint(const Vector3& p) const;
   Vector3 InverseTransformPoint(const Vector3& p) const;
@@ -68,13 +74,17 @@ class Transform final : public Object {
   Vector3 InverseTransformDirection(const Vector3& d) const;
 
   std::uint32_t version() const {
-    Update();
+    Fresh();
     return version_;
   }
 
  private:
   friend class GameObject;
   void MarkDirty();
+  // Inline for the common case, a top-level transform nobody wrote: nothing to derive, no call.
+  void Fresh() const {
+    if (dirty_ || parent_) Update();
+  }
   void Update() const;
 
   GameObject* owner_;

@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <bit>
 #include <type_traits>
 #include <cmath>
 #include <string>
@@ -957,8 +958,8 @@ struct PhysicsWorld::Impl {
       sign[i] = inverse[i] < 0.0f;
     }
     best = {nullptr, length, Vector3(0.0f)};
-    for (int layer = 0; layer < 32; ++layer) {
-      if (!((mask >> layer) & 1u)) continue;
+    for (std::uint32_t layers = mask; layers != 0; layers &= layers - 1) {  // the mask's layers alone
+      const int layer = std::countr_zero(layers);
       for (Col* c : onLayer[layer]) {
         SyncShape(slots[c->index]);
         const btVector3 bounds[2] = {c->lo, c->hi};
