@@ -24,8 +24,7 @@ void AnimalShadow::OnStep() {
   engine::Transform* shadow = _shadowTransform.get();
   if (!shadow) return;
   const engine::Vector3 at = transform().position();
-  constexpr float kSameSpot = 1e-4f;
-  if (!hasGround_ || std::fabs(at.x - groundX_) > kSameSpot || std::fabs(at.z - groundZ_) > kSameSpot) {
+  if (!hasGround_ || std::fabs(at.x - groundX_) > kRecastDistance || std::fabs(at.z - groundZ_) > kRecastDistance) {
     const engine::Ray ray{at + engine::Vector3(0.0f, kRayHeight, 0.0f), {0.0f, -1.0f, 0.0f}};
     engine::RaycastHit hit;
     if (!scene().physics().Raycast(ray, kRayLength, _groundMask, &hit)) {

@@ -1,7 +1,8 @@
 #pragma once
-// A shadow that sticks to the ground: every physics step a ray from above the animal finds the
-// ground under it, and the shadow object is put there (a little above, so it never sinks into the
-// grass), however high the animal jumps. Over a gap the shadow stays where it last was.
+// A shadow that sticks to the ground: a ray from above the animal finds the ground under it, and
+// every physics step the shadow object is put there (a little above, so it never sinks into the
+// grass), however high the animal jumps; the ray is cast again once the animal has gone
+// kRecastDistance across. Over a gap the shadow stays where it last was.
 #include <cstdint>
 
 #include "engine/core/component.h"
@@ -16,6 +17,9 @@ class AnimalShadow : public engine::Component {
   static constexpr float kRayHeight = 5.0f;
   static constexpr float kRayLength = 10.0f;
   static constexpr float kLift = 0.05f;
+  // How far the animal goes across the ground before its ray is cast again: the farm's ground is
+  // flat, and at a step the shadow is at most this late to climb (an eighth of a body).
+  static constexpr float kRecastDistance = 0.1f;
 
   engine::Ref<engine::Transform> _headPlace;
   engine::Ref<engine::Transform> _backLegPlace;  // may be absent
@@ -27,8 +31,9 @@ class AnimalShadow : public engine::Component {
   void OnStep() override;
 
  private:
-  // The ground under the last spot a ray was cast from. An animal standing still (or only jumping)
-  // is over the same ground, so its shadow is placed again without casting: the ground never moves.
+  // The ground under the last spot a ray was cast from. An animal standing still (or only jumping),
+  // or walking less than kRecastDistance from there, is taken to be over the same ground, so its
+  // shadow is placed again without casting: the ground never moves.
   bool hasGround_ = false;
   float groundX_ = 0.0f, groundZ_ = 0.0f, groundY_ = 0.0f;
 };
