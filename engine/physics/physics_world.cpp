@@ -241,6 +241,8 @@ struct PhysicsWorld::Impl {
   btDbvt fixedTree;
   btNodeStack nodeStack;  // reused by every walk of a tree
   int bodiesOnLayer[33] = {};  // bodies in the simulation by layer; [32] counts those with a bad layer
+  int meetingBySlot[33] = {};  // BodiesMeeting by layer slot, while meetingStale is false
+  bool meetingStale = true;
   bool staleBounds = false;    // some body has Body::staleBounds set
   int parkedCount = 0;         // bodies with Body::parked set
   // Moves on whenever a fixed collider joins, leaves or moves, or the layer matrix changes: what a
@@ -367,6 +369,7 @@ struct PhysicsWorld::Impl {
         dynamics->removeRigidBody(b.body.get());
       }
       --bodiesOnLayer[LayerSlot(b.layer)];
+      meetingStale = true;
     }
     b.inWorld = false;
     b.dirty = true;
@@ -464,6 +467,7 @@ struct PhysicsWorld::Impl {
     RefreshStaleBounds();
     dynamics->addRigidBody(&body);
     ++bodiesOnLayer[LayerSlot(b.layer)];
+    meetingStale = true;
     recheckParked = true;
     b.clearStamp = 0;  // its layer, and with it what blocks it, may be new
     b.staleBounds = false;
@@ -585,17 +589,24 @@ struct PhysicsWorld::Impl {
 
   static int LayerSlot(int layer) { return layer >= 0 && layer <= 31 ? layer : 32; }
 
-  // How many bodies other than b the simulation could let b collide with.
-  int BodiesMeeting(const Body& b) const {
-    const int slot = LayerSlot(b.layer);
-    int total = 0;
-    for (int n : bodiesOnLayer) total += n;
-    if (slot == 32) return total - 1;  // a body with a bad layer meets everything
-    int n = bodiesOnLayer[32];
-    const std::uint32_t row = layerMatrix[slot];
-    for (int l = 0; l < 32; ++l)
-      if ((row >> l) & 1u) n += bodiesOnLayer[l];
-    return ((row >> slot) & 1u) ? n - 1 : n;
+  // How many bodies other than b the simulation could let b collide with. It depends on b's layer
+  // alone: worked out for every layer at once, again only after a body joins or leaves or the
+  // layer matrix changes (every slid body asks, every step).
+  int BodiesMeeting(const Body& b) {
+    if (meetingStale) {
+      meetingStale = false;
+      int total = 0;
+      for (int n : bodiesOnLayer) total += n;
+      meetingBySlot[32] = total - 1;  // a body with a bad layer meets everything
+      for (int slot = 0; slot < 32; ++slot) {
+        int n = bodiesOnLayer[32];
+        const std::uint32_t row = layerMatrix[slot];
+        for (int l = 0; l < 32; ++l)
+          if ((row >> l) & 1u) n += bodiesOnLayer[l];
+        meetingBySlot[slot] = ((row >> slot) & 1u) ? n - 1 : n;
+      }
+    }
+    return meetingBySlot[LayerSlot(b.layer)];
   }
 
   bool Carried(Body& b, const btTransform& pose, int meeting) {
@@ -1094,6 +1105,7 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
   const std::uint32_t ba = 1u << a, bb = 1u << b;
   w.layerMatrix[a] = collide ? (w.layerMatrix[a] | bb) : (w.layerMatrix[a] & ~bb);
   w.layerMatrix[b] = collide ? (w.layerMatrix[b] | ba) : (w.layerMatrix[b] & ~ba);
+  w.meetingStale = true;
   if (!w.ready()) return;
   w.recheckParked = true;
   ++w.fixedStamp;  // what the fixed colliders carry or block is judged by the matrix

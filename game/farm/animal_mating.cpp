@@ -238,9 +238,10 @@ struct PoseRig {
   }
   // Writes only what differs from what the parts hold: an idle body's legs stay straight and its
   // parts where they are (only their squash moves), a walking body keeps its parts' scale, so half
-  // the writes of a frame never happen. The legs swing about their own x, all by one angle (every
-  // other one the other way): the quaternion is built once a frame, as Euler(angle, 0, 0) builds it.
-  void Pose(float lift, float squash, float legSwing, float phase) {
+  // the writes of a frame never happen. The legs swing about their own x, all by `swing` degrees
+  // (every other one the other way): the quaternion is built once a frame, as Euler(swing, 0, 0)
+  // builds it.
+  void Pose(float lift, float squash, float swing) {
     Refresh();
     const engine::Vector3 scale{1.0f + squash * 0.5f, 1.0f - squash, 1.0f + squash * 0.5f};
     for (std::size_t i = 0; i < model.size(); ++i)
@@ -250,7 +251,6 @@ struct PoseRig {
         if (t->localScale() != scale) t->SetLocalScale(scale);
       }
     if (legs.empty()) return;
-    const float swing = legSwing * std::sin(phase);
     const engine::Quaternion forth = LegTurn(swing), back = LegTurn(-swing);
     for (std::size_t i = 0; i < legs.size(); ++i)
       if (engine::Transform* t = legs[i].get()) {
@@ -291,13 +291,14 @@ void AddFarmBehaviour(engine::GameObject* root, const FarmBehaviourTuning& tunin
   const AnimalBody* animalBody = root->GetComponent<AnimalBody>();
   rig->root = animalBody ? animalBody->Model() : &root->transform();
   auto* animator = root->AddComponent<engine::Animator>();
-  animator->AddState("Idle", [rig](float t) { rig->Pose(0.0f, 0.02f * std::sin(t * 2.4f), 0.0f, 0.0f); });
+  animator->AddState("Idle", [rig](float t) { rig->Pose(0.0f, 0.02f * std::sin(t * 2.4f), 0.0f); });
   animator->AddState("Walk", [rig](float t) {
-    rig->Pose(0.04f * std::fabs(std::sin(t * 9.0f)), 0.0f, 28.0f, t * 9.0f);
+    const float stride = std::sin(t * 9.0f);  // the bob and the legs' swing keep one beat
+    rig->Pose(0.04f * std::fabs(stride), 0.0f, 28.0f * stride);
   });
   animator->AddState("Egg", [rig](float t) {
     const float settle = t < 0.3f ? t / 0.3f : 1.0f;
-    rig->Pose(-0.12f * settle, 0.1f * settle + 0.015f * std::sin(t * 3.0f), 0.0f, 0.0f);
+    rig->Pose(-0.12f * settle, 0.1f * settle + 0.015f * std::sin(t * 3.0f), 0.0f);
   });
 
   auto* moving = root->AddComponent<AnimalMoving>();
