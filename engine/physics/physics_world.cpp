@@ -103,6 +103,16 @@ bool SameTransform(const btTransform& a, const btTransform& b) {
   return std::abs(std::abs(qa.dot(qb)) - 1.0f) < eps;
 }
 
+// Bullet's world with what it lacks: a sleeping body can be left out of the walks over dynamic
+// bodies it makes every step (damping, a predicted placement, activation) while staying in the
+// broadphase, so leaving and coming back allocates nothing.
+class DozingWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void LeaveOut(btRigidBody* body) { m_nonStaticRigidBodies.remove(body); }
+  void TakeBack(btRigidBody* body) { m_nonStaticRigidBodies.push_back(body); }
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -154,8 +164,8 @@ struct PhysicsWorld::Impl {
     std::uint32_t version = 0;
     bool staleBounds = false;  // asleep and slid without its broadphase bounds following
     int stillSteps = 0;        // steps in a row it ended standing still while awake
-    // Asleep and taken out of Bullet's world while nothing could run into it (no body it collides
-    // with exists): Bullet walks every body it holds on every step, asleep or not.
+    // Asleep and left out of Bullet's walks over dynamic bodies while nothing could run into it (no
+    // body it collides with exists): Bullet walks every one it holds on every step, asleep or not.
     bool parked = false;
     // Where a slide is known to leave it carried: bounds from clearLo to clearHi (y exactly,
     // x and z within) while fixedStamp is still clearStamp. Zero: nothing known.
@@ -192,7 +202,7 @@ struct PhysicsWorld::Impl {
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-  std::unique_ptr<btDiscreteDynamicsWorld> dynamics;
+  std::unique_ptr<DozingWorld> dynamics;
   btVector3 appliedGravity{0, 0, 0};
   std::uint32_t layerMatrix[32];
   LayerFilter layerFilter;
@@ -265,7 +275,7 @@ struct PhysicsWorld::Impl {
 
   ~Impl() {
     for (auto& b : bodies)
-      if (b->inWorld && !b->parked) dynamics->removeRigidBody(b->body.get());
+      if (b->inWorld) dynamics->removeRigidBody(b->body.get());
     for (auto& c : cols)
       if (c->fixedInWorld) dynamics->removeCollisionObject(c->fixed.get());
     bodies.clear();
@@ -284,7 +294,7 @@ struct PhysicsWorld::Impl {
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    dynamics = std::make_unique<DozingWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     appliedGravity = btVector3(0.0f, -9.81f, 0.0f);
     dynamics->setGravity(appliedGravity);
     // Fixed colliders only change when code moves them, and then we refresh them ourselves.
@@ -365,9 +375,8 @@ struct PhysicsWorld::Impl {
       if (b.parked) {
         b.parked = false;
         --parkedCount;
-      } else {
-        dynamics->removeRigidBody(b.body.get());
       }
+      dynamics->removeRigidBody(b.body.get());
       --bodiesOnLayer[LayerSlot(b.layer)];
       meetingStale = true;
     }
@@ -612,15 +621,7 @@ struct PhysicsWorld::Impl {
   bool Carried(Body& b, const btTransform& pose, int meeting) {
     btRigidBody& body = *b.body;
     btBroadphaseProxy* self = body.getBroadphaseHandle();
-    // A parked body has no proxy of its own: it is judged as the one Bullet gives a dynamic body.
-    btBroadphaseProxy standIn;
-    if (!self) {
-      if (!b.parked) return false;
-      standIn.m_clientObject = &body;
-      standIn.m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
-      standIn.m_collisionFilterMask = btBroadphaseProxy::AllFilter;
-      self = &standIn;
-    }
+    if (!self) return false;
     CarryCheck carry;
     carry.filter = &layerFilter;
     carry.self = self;
@@ -676,25 +677,25 @@ struct PhysicsWorld::Impl {
     for (auto& bp : bodies)
       if (bp->staleBounds) {
         bp->staleBounds = false;
-        if (bp->inWorld && !bp->parked) dynamics->updateSingleAabb(bp->body.get());
+        if (bp->inWorld) dynamics->updateSingleAabb(bp->body.get());
       }
   }
 
-  // Out of Bullet's world while asleep with no body around that it collides with. It keeps its
+  // Left out of Bullet's walks over dynamic bodies while asleep with no body around that it
+  // collides with (it stays in the broadphase, with bounds kept as for any sleeper). It keeps its
   // sleep: code that moves it off the flat ground, sets its velocity or reshapes it brings it back
   // (Unpark) and wakes it, and a body that joins, or a layer matrix that changes, brings back every
   // parked body it could meet before the next step, asleep, as Bullet would have kept it.
   void Park(Body& b) {
-    dynamics->removeRigidBody(b.body.get());
+    dynamics->LeaveOut(b.body.get());
     b.parked = true;
-    b.staleBounds = false;
     ++parkedCount;
   }
   void Unpark(Body& b) {
     if (!b.parked) return;
     b.parked = false;
     --parkedCount;
-    dynamics->addRigidBody(b.body.get());  // its bounds where it is now, its sleep kept
+    dynamics->TakeBack(b.body.get());
   }
   void UnparkMeeting() {
     if (!recheckParked) return;
@@ -763,8 +764,6 @@ struct PhysicsWorld::Impl {
           if (!Carried(b, placed, meeting)) {
             Unpark(b);
             body.activate(true);
-          } else if (b.parked) {
-            // Out of the simulation: no bounds of its own to keep there.
           } else if (!body.isActive()) {
             // Asleep: the step will not refresh its bounds. Only another body could need them now.
             if (meeting > 0)

@@ -626,6 +626,41 @@ class PressProbe : public engine::Component {
   int presses = 0;
 };
 
+// An animal walked up to a wall wakes, walked back onto the open grass dozes off again and leaves
+// the step's walks; round after round, none of that allocates.
+TEST_F(Physics, BodiesWakingAndDozingOffAllocateNothingInSteadyState) {
+  constexpr int kAnimals = 9;
+  world().SetLayerCollision(kAnimals, kAnimals, false);
+  Box("ground", {0, -0.5f, 0}, {20, 1, 20});
+  Box("wall", {3, 1, 0}, {1, 2, 4});  // its face at x 2.5
+  GameObject* animal = scene().CreateObject("animal");
+  animal->SetLayer(kAnimals);
+  animal->AddComponent<Rigidbody>()->freezeRotation = true;
+  auto* shape = animal->AddComponent<BoxCollider>();
+  shape->size = {0.8f, 0.8f, 0.9f};
+  shape->center = {0, 0.4f, 0};
+  engine::Transform& t = animal->transform();
+  auto slideTo = [&](float x) {
+    for (int i = 0; i < 20; ++i) {
+      const Vector3 p = t.position();
+      t.SetPosition({p.x + (x - p.x) * 0.2f, p.y, p.z});
+      scene().Frame(1.0f / 60.0f);
+    }
+  };
+  auto round = [&] {
+    slideTo(2.15f);  // its front up against the wall: awake and pushed
+    slideTo(0.0f);
+    for (int i = 0; i < 30; ++i) scene().Frame(1.0f / 60.0f);  // dozes off
+  };
+  for (int i = 0; i < 3; ++i) round();
+  const std::uint32_t still = t.version();
+  scene().Frame(1.0f / 60.0f);
+  EXPECT_EQ(t.version(), still);  // asleep between rounds
+  const auto before = testing_support::AllocationCount();
+  for (int i = 0; i < 5; ++i) round();
+  EXPECT_EQ(testing_support::AllocationCount() - before, 0u);
+}
+
 TEST_F(Physics, PointerPressReachesTheObjectUnderThePointer) {
   engine::Screen::SetSize(800, 600);
   GameObject* eye = scene().CreateObject("camera");
