@@ -103,14 +103,28 @@ bool SameTransform(const btTransform& a, const btTransform& b) {
   return std::abs(std::abs(qa.dot(qb)) - 1.0f) < eps;
 }
 
-// Bullet's world with what it lacks: a sleeping body can be left out of the walks over dynamic
-// bodies it makes every step (damping, a predicted placement, activation) while staying in the
-// broadphase, so leaving and coming back allocates nothing.
+// Bullet's world with what it lacks: a sleeping body can be left out of the walks over bodies and
+// objects it makes every step (damping, a predicted placement, activation, bounds, islands) while
+// staying in the broadphase with its pairs, so leaving and coming back allocates nothing. A body
+// left out has no place in the object list (index -1), which removing it from the world allows for.
 class DozingWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-  void LeaveOut(btRigidBody* body) { m_nonStaticRigidBodies.remove(body); }
-  void TakeBack(btRigidBody* body) { m_nonStaticRigidBodies.push_back(body); }
+  void LeaveOut(btRigidBody* body) {
+    m_nonStaticRigidBodies.remove(body);
+    const int i = body->getWorldArrayIndex();
+    const int last = m_collisionObjects.size() - 1;
+    if (i < 0 || i > last || m_collisionObjects[i] != body) return;
+    m_collisionObjects.swap(i, last);
+    m_collisionObjects.pop_back();
+    if (i < last) m_collisionObjects[i]->setWorldArrayIndex(i);
+    body->setWorldArrayIndex(-1);
+  }
+  void TakeBack(btRigidBody* body) {
+    body->setWorldArrayIndex(m_collisionObjects.size());
+    m_collisionObjects.push_back(body);
+    m_nonStaticRigidBodies.push_back(body);
+  }
 };
 
 }  // namespace
@@ -274,8 +288,11 @@ struct PhysicsWorld::Impl {
   std::vector<RawHit> rawHits;
 
   ~Impl() {
-    for (auto& b : bodies)
-      if (b->inWorld) dynamics->removeRigidBody(b->body.get());
+    for (auto& b : bodies) {
+      if (!b->inWorld) continue;
+      Unpark(*b);
+      dynamics->removeRigidBody(b->body.get());
+    }
     for (auto& c : cols)
       if (c->fixedInWorld) dynamics->removeCollisionObject(c->fixed.get());
     bodies.clear();
@@ -372,10 +389,7 @@ struct PhysicsWorld::Impl {
 
   void DetachBody(Body& b) {
     if (b.inWorld) {
-      if (b.parked) {
-        b.parked = false;
-        --parkedCount;
-      }
+      Unpark(b);  // back in Bullet's lists, so it leaves them the ordinary way
       dynamics->removeRigidBody(b.body.get());
       --bodiesOnLayer[LayerSlot(b.layer)];
       meetingStale = true;
@@ -1101,6 +1115,9 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
   }
   Impl& w = *impl_;
   if (LayerCollision(a, b) == collide) return;
+  // Parked bodies come back first: their pairs are judged again below with everyone else's (they
+  // park again, asleep, after the next step).
+  for (auto& bp : w.bodies) w.Unpark(*bp);
   const std::uint32_t ba = 1u << a, bb = 1u << b;
   w.layerMatrix[a] = collide ? (w.layerMatrix[a] | bb) : (w.layerMatrix[a] & ~bb);
   w.layerMatrix[b] = collide ? (w.layerMatrix[b] | ba) : (w.layerMatrix[b] & ~ba);
