@@ -9,6 +9,7 @@
 #include "game/core/player_settings.h"
 #include "game/view/animal_shadow.h"
 #include "game/view/cpu_billboard.h"
+#include "game/view/cosmetic_random.h"
 #include "game/view/eyes_controller.h"
 #include "game/view/spawn_animation.h"
 #include "tests/support/allocation_counter.h"
@@ -18,7 +19,12 @@ namespace {
 
 using engine::Vector3;
 
-class CosmeticsTest : public testing_support::SceneTest {};
+// The eyes draw their rolls from the cosmetic stream: seeded here, so a roll that happens to aim
+// where the eye already looks (it then seems to stand still) is not left to chance.
+class CosmeticsTest : public testing_support::SceneTest {
+ protected:
+  CosmeticsTest() { game::CosmeticRandom() = engine::SystemRandom(20261223u); }
+};
 
 // Ground on layer 8 at y = 0, and an animal whose head is forward and back legs behind.
 TEST_F(CosmeticsTest, ShadowStaysOnTheGroundUnderAJumpingAnimalAndKeepsItsPlaceOverAGap) {
