@@ -485,24 +485,21 @@ void SceneRenderer::BatchOutlines(const CameraPass& pass, float pixel_scale) {
   }
 }
 
-void SceneRenderer::UseMeshProgram() const {
-  meshProgram_->Use();
-  glUniformMatrix4fv(meshProgram_->Location(kMeshViewProjection), 1, GL_FALSE, glm::value_ptr(viewProjection_));
-  glUniform3fv(meshProgram_->Location(kMeshToLight), 1, glm::value_ptr(toLight_));
-  glUniform3fv(meshProgram_->Location(kMeshLightColor), 1, glm::value_ptr(lightColor_));
-  glUniform3fv(meshProgram_->Location(kMeshSky), 1, glm::value_ptr(sky_));
-  glUniform3fv(meshProgram_->Location(kMeshGround), 1, glm::value_ptr(ground_));
-  glUniform3fv(meshProgram_->Location(kMeshCamera), 1, glm::value_ptr(camera_));
+// The ground's program is the mesh program with its shadow map: both light the same way.
+void SceneRenderer::UseLitProgram(const ShaderProgram& program) const {
+  program.Use();
+  glUniformMatrix4fv(program.Location(kMeshViewProjection), 1, GL_FALSE, glm::value_ptr(viewProjection_));
+  glUniform3fv(program.Location(kMeshToLight), 1, glm::value_ptr(toLight_));
+  glUniform3fv(program.Location(kMeshLightColor), 1, glm::value_ptr(lightColor_));
+  glUniform3fv(program.Location(kMeshSky), 1, glm::value_ptr(sky_));
+  glUniform3fv(program.Location(kMeshGround), 1, glm::value_ptr(ground_));
+  glUniform3fv(program.Location(kMeshCamera), 1, glm::value_ptr(camera_));
 }
 
+void SceneRenderer::UseMeshProgram() const { UseLitProgram(*meshProgram_); }
+
 void SceneRenderer::UseGroundProgram() const {
-  groundProgram_->Use();
-  glUniformMatrix4fv(groundProgram_->Location(kMeshViewProjection), 1, GL_FALSE, glm::value_ptr(viewProjection_));
-  glUniform3fv(groundProgram_->Location(kMeshToLight), 1, glm::value_ptr(toLight_));
-  glUniform3fv(groundProgram_->Location(kMeshLightColor), 1, glm::value_ptr(lightColor_));
-  glUniform3fv(groundProgram_->Location(kMeshSky), 1, glm::value_ptr(sky_));
-  glUniform3fv(groundProgram_->Location(kMeshGround), 1, glm::value_ptr(ground_));
-  glUniform3fv(groundProgram_->Location(kMeshCamera), 1, glm::value_ptr(camera_));
+  UseLitProgram(*groundProgram_);
   glUniform4fv(groundProgram_->Location(kGroundShadowMapTransform), 1, glm::value_ptr(shadowMapTransform_));
   glUniform1f(groundProgram_->Location(kGroundShadowPlane), shadowPlane_);
   glUniform3fv(groundProgram_->Location(kGroundShadowColor), 1, glm::value_ptr(kShadowColor));

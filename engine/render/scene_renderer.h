@@ -116,6 +116,7 @@ class SceneRenderer {
   void BatchOutlines(const CameraPass& pass, float pixel_scale);
   // Adds `draw` to the last batch if it is of `group` and begun at or after `run_start`, else starts one.
   void AppendToRun(std::uint32_t run_start, int group, const MeshDraw& draw);
+  void UseLitProgram(const ShaderProgram& program) const;
   void UseMeshProgram() const;
   void UseGroundProgram() const;
   int DrawShadows(const CameraPass& pass);

@@ -28,6 +28,17 @@ using engine::Vector3;
 
 constexpr std::uint32_t kAll = ~0u;
 
+// A farm animal's body as the physics sees it: a box on its layer that never tips over.
+GameObject* AnimalBody(engine::Scene& scene, int layer) {
+  GameObject* animal = scene.CreateObject("animal");
+  animal->SetLayer(layer);
+  animal->AddComponent<Rigidbody>()->freezeRotation = true;
+  auto* shape = animal->AddComponent<BoxCollider>();
+  shape->size = {0.8f, 0.8f, 0.9f};
+  shape->center = {0, 0.4f, 0};
+  return animal;
+}
+
 class Physics : public testing_support::SceneTest {
  protected:
   engine::PhysicsWorld& world() { return scene().physics(); }
@@ -386,12 +397,7 @@ TEST_F(Physics, BodiesWalkedByCodeStayOnTheGroundAndStillFallAndGetPushed) {
     GameObject* ground = scene.CreateObject("ground");
     ground->transform().SetPosition({0, -0.5f, 0});
     ground->AddComponent<BoxCollider>()->size = {20, 1, 20};  // its edge is at x 10
-    GameObject* animal = scene.CreateObject("animal");
-    animal->SetLayer(kAnimals);
-    animal->AddComponent<Rigidbody>()->freezeRotation = true;
-    auto* shape = animal->AddComponent<BoxCollider>();
-    shape->size = {0.8f, 0.8f, 0.9f};
-    shape->center = {0, 0.4f, 0};
+    GameObject* animal = AnimalBody(scene, kAnimals);
     auto crate = [&](Vector3 at) {
       GameObject* o = scene.CreateObject("crate");
       o->transform().SetPosition(at);
@@ -499,14 +505,8 @@ TEST_F(Physics, BodyStandingStillOnFlatGroundSleepsAtOnce) {
 TEST_F(Physics, WallPutUpAgainstADozingBodyPushesItOnItsNextSlide) {
   constexpr int kAnimals = 9;
   world().SetLayerCollision(kAnimals, kAnimals, false);
-  GameObject* ground = Box("ground", {0, -0.5f, 0}, {20, 1, 20});
-  (void)ground;
-  GameObject* animal = scene().CreateObject("animal");
-  animal->SetLayer(kAnimals);
-  animal->AddComponent<Rigidbody>()->freezeRotation = true;
-  auto* shape = animal->AddComponent<BoxCollider>();
-  shape->size = {0.8f, 0.8f, 0.9f};
-  shape->center = {0, 0.4f, 0};
+  Box("ground", {0, -0.5f, 0}, {20, 1, 20});
+  GameObject* animal = AnimalBody(scene(), kAnimals);
   for (int i = 0; i < 240; ++i) scene().Frame(1.0f / 60.0f);  // dozes off
   engine::Transform& t = animal->transform();
   auto slide = [&](float dx, int frames) {
@@ -633,12 +633,7 @@ TEST_F(Physics, BodiesWakingAndDozingOffAllocateNothingInSteadyState) {
   world().SetLayerCollision(kAnimals, kAnimals, false);
   Box("ground", {0, -0.5f, 0}, {20, 1, 20});
   Box("wall", {3, 1, 0}, {1, 2, 4});  // its face at x 2.5
-  GameObject* animal = scene().CreateObject("animal");
-  animal->SetLayer(kAnimals);
-  animal->AddComponent<Rigidbody>()->freezeRotation = true;
-  auto* shape = animal->AddComponent<BoxCollider>();
-  shape->size = {0.8f, 0.8f, 0.9f};
-  shape->center = {0, 0.4f, 0};
+  GameObject* animal = AnimalBody(scene(), kAnimals);
   engine::Transform& t = animal->transform();
   auto slideTo = [&](float x) {
     for (int i = 0; i < 20; ++i) {
