@@ -549,8 +549,9 @@ void SceneRenderer::PlanShadows(const CameraPass& pass) {
   };
   // One map, drawn by one piece of ground: the one most shadows lie on. The others are quads.
   int chosen = -1;
-  for (const BlobShadow& s : pass.shadows) {
-    const int g = ground_of(s);
+  shadowGround_.resize(pass.shadows.size());
+  for (std::size_t k = 0; k < pass.shadows.size(); ++k) {
+    const int g = shadowGround_[k] = ground_of(pass.shadows[k]);
     if (g < 0) continue;
     const int votes = ++receivers_[static_cast<std::size_t>(g)].shadows;
     if (chosen < 0 || votes > receivers_[static_cast<std::size_t>(chosen)].shadows) chosen = g;
@@ -558,7 +559,7 @@ void SceneRenderer::PlanShadows(const CameraPass& pass) {
   float plane = 0.0f;
   for (std::size_t k = 0; k < pass.shadows.size(); ++k) {
     const BlobShadow& s = pass.shadows[k];
-    bool mapped = chosen >= 0 && std::abs(s.radius) > 1e-6f && ground_of(s) == chosen;
+    bool mapped = chosen >= 0 && std::abs(s.radius) > 1e-6f && shadowGround_[k] == chosen;
     if (mapped && !mappedShadows_.empty()) mapped = std::abs(s.position.y - plane) <= 1e-4f;
     if (mapped && mappedShadows_.empty()) plane = s.position.y;
     (mapped ? mappedShadows_ : quadShadows_).push_back(static_cast<std::uint32_t>(k));

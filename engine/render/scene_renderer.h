@@ -175,6 +175,7 @@ class SceneRenderer {
   std::vector<std::pair<std::uint16_t, std::uint32_t>> partOrder_;  // an outline's (group, part)
   std::vector<ShadowInstance> shadowInstances_;
   std::vector<Receiver> receivers_;
+  std::vector<int> shadowGround_;  // per shadow of the pass: its receiver, or -1
   std::vector<std::uint8_t> shadowed_;         // per pass mesh: 1 for the shadowed ground
   std::vector<std::uint32_t> mappedShadows_;   // the pass's shadows the map holds
   std::vector<std::uint32_t> quadShadows_;     // and those drawn as quads

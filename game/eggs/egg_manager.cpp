@@ -126,15 +126,14 @@ void EggManager::OnFrame() {
   }
   // The parents' models stand in the farm's world beside the panel's slots: they go with the
   // panel, however it was closed, rather than float over the meadow afterwards.
-  const bool panelShown = Ui() && Ui()->EggPanelShown();
+  GlobalUI* ui = Ui();
+  const bool panelShown = ui && ui->EggPanelShown();
   for (engine::Transform* place : {_animalPlace1.get(), _animalPlace2.get()})
     if (place && place->gameObject()->activeSelf() != panelShown) place->gameObject()->SetActive(panelShown);
   EggObject* egg = _currentEgg.get();
-  if (egg && !_currentEggCrusher) {
-    if (GlobalUI* ui = Ui()) {
-      ui->SetEggTimer(egg->CurrentTimer());
-      ui->SetEggSliderValue(egg->CurrentTimer(), egg->Timer());
-    }
+  if (egg && !_currentEggCrusher && ui) {
+    ui->SetEggTimer(egg->CurrentTimer());
+    ui->SetEggSliderValue(egg->CurrentTimer(), egg->Timer());
   }
 }
 
