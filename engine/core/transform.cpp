@@ -85,27 +85,6 @@ Transform* Transform::root() {
   return t;
 }
 
-// Children are not told: they see the parent's version move when they are next read.
-void Transform::MarkDirty() { dirty_ = true; }
-
-void Transform::SetLocalPosition(const Vector3& p) {
-  localPosition_ = p;
-  MarkDirty();
-}
-void Transform::SetLocalRotation(const Quaternion& r) {
-  localRotation_ = glm::normalize(r);
-  MarkDirty();
-}
-void Transform::SetLocalScale(const Vector3& s) {
-  localScale_ = s;
-  MarkDirty();
-}
-void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& r) {
-  localPosition_ = p;
-  localRotation_ = glm::normalize(r);
-  MarkDirty();
-}
-
 void Transform::Update() const {
   if (parent_) {
     parent_->Update();

@@ -38,12 +38,26 @@ class Transform final : public Object {
   const Vector3& localPosition() const { return localPosition_; }
   const Quaternion& localRotation() const { return localRotation_; }
   const Vector3& localScale() const { return localScale_; }
-  void SetLocalPosition(const Vector3& p);
-  void SetLocalRotation(const Quaternion& r);
-  void SetLocalScale(const Vector3& s);
+  // Inline, with the other local writes: the poses, the eyes and the walks make hundreds a frame.
+  void SetLocalPosition(const Vector3& p) {
+    localPosition_ = p;
+    MarkDirty();
+  }
+  void SetLocalRotation(const Quaternion& r) {
+    localRotation_ = glm::normalize(r);
+    MarkDirty();
+  }
+  void SetLocalScale(const Vector3& s) {
+    localScale_ = s;
+    MarkDirty();
+  }
   Vector3 localEulerAngles() const { return math::EulerAngles(localRotation_); }
   void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(math::Euler(e)); }
-  void SetLocalPositionAndRotation(const Vector3& p, const Quaternion& r);
+  void SetLocalPositionAndRotation(const Vector3& p, const Quaternion& r) {
+    localPosition_ = p;
+    localRotation_ = glm::normalize(r);
+    MarkDirty();
+  }
 
   Vector3 position() const { return Vector3(localToWorld()[3]); }
   Quaternion rotation() const {
@@ -80,7 +94,8 @@ class Transform final : public Object {
 
  private:
   friend class GameObject;
-  void MarkDirty();
+  // Children are not told: they see the parent's version move when they are next read.
+  void MarkDirty() { dirty_ = true; }
   // Inline for the common case, a top-level transform nobody wrote: nothing to derive, no call.
   void Fresh() const {
     if (dirty_ || parent_) Update();
