@@ -1,5 +1,7 @@
 #include "game/farm/animal_moving.h"
 
+#include <cmath>
+
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/physics/collider.h"
@@ -51,19 +53,55 @@ void AnimalMoving::FollowToTarget(engine::Transform* target, Action callback, fl
   _moving = StartRoutine(Follow(target, std::move(callback), threshold, std::move(lost)));
 }
 
+namespace {
+// Headings closer than this (per component of unit vectors) turn the animal the same way: their
+// look rotations differ by less than anyone could see, so the last one is kept.
+constexpr float kSameHeading = 1e-6f;
+// A turn this close to its goal (per quaternion component: about a hundredth of a degree) is over.
+constexpr float kTurnDone = 1e-4f;
+
+bool Near(const Vector3& a, const Vector3& b, float eps) {
+  return std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps && std::fabs(a.z - b.z) <= eps;
+}
+bool Near(const engine::Quaternion& a, const engine::Quaternion& b, float eps) {
+  return std::fabs(a.w - b.w) <= eps && std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps &&
+         std::fabs(a.z - b.z) <= eps;
+}
+}  // namespace
+
 void AnimalMoving::StepTowards(const Vector3& dir) {
   engine::Transform& t = transform();
   const float dt = engine::Time().delta;
   const Vector3 heading{-dir.x, 0.0f, -dir.z};
   const float blend = dt * _speedRotating > 1.0f ? 1.0f : dt * _speedRotating;
   const Vector3 to = t.position() + dt * _speedMoving * heading;
-  const engine::Quaternion turn = engine::math::Nlerp(t.rotation(), engine::math::LookRotation(heading), blend);
+  const engine::Quaternion now = t.rotation();
+  // A walk keeps its heading for most of its frames: the look rotation is worked out when the
+  // heading changes, and once the animal faces it the turn is over and only the step is left.
+  const bool sameHeading = hasLook_ && Near(heading, lookHeading_, kSameHeading);
+  if (sameHeading && now == facing_) {
+    if (t.parent())
+      t.SetPosition(to);
+    else
+      t.SetLocalPosition(to);
+    return;
+  }
+  if (!sameHeading) {
+    lookHeading_ = heading;
+    look_ = engine::math::LookRotation(heading);
+    hasLook_ = true;
+  }
+  engine::Quaternion turn = engine::math::Nlerp(now, look_, blend);
+  const bool done = Near(turn, look_, kTurnDone) || Near(turn, -look_, kTurnDone);
+  if (done) turn = look_;
   // An animal at the top of the scene has the same local and world placement: one write marks its
   // parts stale once instead of twice.
   if (t.parent())
     t.SetPositionAndRotation(to, turn);
   else
     t.SetLocalPositionAndRotation(to, turn);
+  // What the transform holds once it faces the heading (as it keeps it), or nothing yet.
+  facing_ = done ? t.rotation() : engine::Quaternion(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 void AnimalMoving::CheckCrowding(float& goalX, float& goalZ) {

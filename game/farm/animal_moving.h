@@ -77,6 +77,13 @@ class AnimalMoving : public engine::Component {
   std::uint32_t _mask = ~0u;
   float _checkTimer = 0.0f;
   engine::RoutineHandle _moving;
+  // The turn of the last steps: the heading it aims at, its look rotation, and the rotation the
+  // transform held once it faced it (all zero while still turning), so a walk that keeps its
+  // heading neither builds the look rotation again nor blends towards it.
+  bool hasLook_ = false;
+  engine::Vector3 lookHeading_{0.0f};
+  engine::Quaternion look_{1.0f, 0.0f, 0.0f, 0.0f};
+  engine::Quaternion facing_{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace game
