@@ -175,6 +175,9 @@ struct PhysicsWorld::Impl {
     // offset is where the simulated shape sits relative to the object's pivot.
     bool direct = false;
     btTransform offset = btTransform::getIdentity();
+    // A direct body whose one solid collider is on its own object: where code moved it, the
+    // simulated shape sits where that collider's probe was just placed, with the probe's bounds.
+    Col* own = nullptr;
     std::uint32_t version = 0;
     bool staleBounds = false;  // asleep and slid without its broadphase bounds following
     int stillSteps = 0;        // steps in a row it ended standing still while awake
@@ -396,6 +399,7 @@ struct PhysicsWorld::Impl {
     }
     b.inWorld = false;
     b.dirty = true;
+    b.own = nullptr;  // its colliders may change before the rebuild
   }
 
   void Reshape(Col& c, const ShapeKey& key) {
@@ -448,9 +452,13 @@ struct PhysicsWorld::Impl {
     btCollisionShape* shape = solid ? static_cast<btCollisionShape*>(b.compound.get()) : b.standIn.get();
     b.direct = rb.freezeRotation && !rb.isKinematic && b.compound->getNumChildShapes() == 1;
     b.offset = btTransform::getIdentity();
+    b.own = nullptr;
     if (b.direct) {
       for (Col* c : b.cols)
-        if (c->child == 0) b.offset = c->local;
+        if (c->child == 0) {
+          b.offset = c->local;
+          if (c->collider->gameObject() == rb.gameObject()) b.own = c;
+        }
       shape = b.compound->getChildShape(0);
     }
 
@@ -632,14 +640,20 @@ struct PhysicsWorld::Impl {
     return meetingBySlot[LayerSlot(b.layer)];
   }
 
-  bool Carried(Body& b, const btTransform& pose, int meeting) {
+  // `bounds`, when given, already holds the body's shape's bounds at `pose` (its own collider's probe).
+  bool Carried(Body& b, const btTransform& pose, int meeting, const Col* bounds = nullptr) {
     btRigidBody& body = *b.body;
     btBroadphaseProxy* self = body.getBroadphaseHandle();
     if (!self) return false;
     CarryCheck carry;
     carry.filter = &layerFilter;
     carry.self = self;
-    body.getCollisionShape()->getAabb(pose, carry.lo, carry.hi);
+    if (bounds) {
+      carry.lo = bounds->lo;
+      carry.hi = bounds->hi;
+    } else {
+      body.getCollisionShape()->getAabb(pose, carry.lo, carry.hi);
+    }
     const btVector3 slack(kRestSlack, kRestSlack, kRestSlack);
     if (!FixedCarry(b, carry)) return false;
     if (meeting == 0) return true;
@@ -766,16 +780,18 @@ struct PhysicsWorld::Impl {
       // Most bodies in most queries have not been touched by code: leave them alone.
       if (!bodyMoved && !childMoved) continue;
       btRigidBody& body = *b.body;
-      const btTransform pose = BodyPose(rb);
+      // Its own collider's probe is brought up to date above (same transform, same centre): the
+      // same placement as the body's pose times its offset, to rounding, and its bounds come with it.
+      const Col* own = b.own && !b.own->shifted ? b.own : nullptr;
       if (bodyMoved) {
         b.version = t.version();
         // A kinematic body's velocity comes from how far it was moved over the step.
-        const btTransform placed = pose * b.offset;
+        const btTransform placed = own ? own->probe : BodyPose(rb) * b.offset;
         body.setWorldTransform(placed);
         if (!b.kinematic) {
           body.setInterpolationWorldTransform(placed);
           const int meeting = BodiesMeeting(b);
-          if (!Carried(b, placed, meeting)) {
+          if (!Carried(b, placed, meeting, own)) {
             Unpark(b);
             body.activate(true);
           } else if (!body.isActive()) {
@@ -789,6 +805,7 @@ struct PhysicsWorld::Impl {
       }
       if (!childMoved) continue;
       bool reshaped = false;
+      const btTransform pose = BodyPose(rb);
       const btTransform toBody = pose.inverse();
       for (Col* c : b.cols) {
         if (!c->moved || c->child < 0) continue;
