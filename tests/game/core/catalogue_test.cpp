@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -110,6 +112,64 @@ TEST_F(ShippedCatalogue, RightLegMirrorsTheLeft) {
   for (std::size_t i = 0; i < left->pieces.size(); ++i) {
     EXPECT_FLOAT_EQ(left->pieces[i].local[3][0], -right->pieces[i].local[3][0]);
     EXPECT_FLOAT_EQ(left->pieces[i].local[3][2], right->pieces[i].local[3][2]);
+  }
+}
+
+// True when `p` (in the piece's unit space) lies inside the unit primitive the renderer draws.
+bool InsideUnitShape(engine::Primitive shape, const engine::Vector3& p) {
+  const float radial = p.x * p.x + p.z * p.z;
+  switch (shape) {
+    case engine::Primitive::Box:
+      return std::abs(p.x) <= 0.5f && std::abs(p.y) <= 0.5f && std::abs(p.z) <= 0.5f;
+    case engine::Primitive::Sphere:
+      return radial + p.y * p.y <= 0.25f;
+    case engine::Primitive::Cylinder:
+      return std::abs(p.y) <= 1.0f && radial <= 0.25f;
+    case engine::Primitive::Cone: {
+      const float r = 0.25f * (1.0f - p.y);  // 0.5 at the base (y -1), 0 at the apex (y 1)
+      return std::abs(p.y) <= 1.0f && radial <= r * r;
+    }
+    case engine::Primitive::Capsule: {
+      const float y = p.y - std::clamp(p.y, -0.5f, 0.5f);
+      return radial + y * y <= 0.25f;
+    }
+    case engine::Primitive::Quad:
+      return false;
+  }
+  return false;
+}
+
+// Legs hang from anchors at their own length above the ground; a body that does not reach down to
+// an anchor leaves that leg floating beside it (a skinny pig once stood apart from all four). Each
+// leg's top must meet the body a little way above it. The widest gap shipped is a stick leg's
+// under a duck's round side, about 0.14.
+TEST_F(ShippedCatalogue, LegsHangBeneathTheirBody) {
+  constexpr float kMostGap = 0.15f;
+  for (const auto& a : catalogue->Animals()) {
+    SCOPED_TRACE(a->AnimalName);
+    engine::GameObject* root = scene().Instantiate(*a->BodyPrefab);
+    auto* body = root->GetComponent<AnimalBody>();
+    ASSERT_NE(body, nullptr);
+    std::vector<engine::MeshRenderer*> renderers;  // the body's own pieces: no parts are attached yet
+    body->Model()->gameObject()->GetComponentsInChildren(renderers);
+    auto inBody = [&](const engine::Vector3& p) {
+      for (auto* r : renderers)
+        for (const auto& piece : r->pieces) {
+          const engine::Matrix4 toUnit = glm::inverse(r->transform().localToWorld() * piece.local);
+          if (InsideUnitShape(piece.primitive, engine::Vector3(toUnit * engine::Vector4(p, 1.0f)))) return true;
+        }
+      return false;
+    };
+    for (engine::Transform* place : {body->LegForwardLPlace(), body->LegForwardRPlace(), body->LegBackLPlace(),
+                                     body->LegBackRPlace()}) {
+      if (place == nullptr) continue;
+      bool meets = false;
+      for (float up = 0.0f; up <= kMostGap && !meets; up += 0.005f)
+        meets = inBody(place->position() + engine::Vector3(0.0f, up, 0.0f));
+      EXPECT_TRUE(meets) << "the leg at " << place->position().x << ", " << place->position().y << ", "
+                         << place->position().z << " does not reach its body";
+    }
+    scene().Destroy(root);
   }
 }
 
