@@ -31,8 +31,10 @@
 #include "engine/ui/icon_registry.h"
 #include "engine/view/scene_packet.h"
 #include "game/core/content_loader.h"
+#include "game/core/game_properties.h"
 #include "game/services/device_input.h"
 #include "game/services/haptics.h"
+#include "game/scenes/farm_builder.h"
 #include "game/scenes/farm_state.h"
 #include "game/scenes/scene_list.h"
 
@@ -336,6 +338,12 @@ void App::QueueIcons() {
   // drawn from the second frame on, a few a frame, and at once when something shows one first.
   icons_ = std::make_unique<IconBaker>(device_.get());
   icons_->QueueCatalogue(game::ContentLoader::SharedCatalogue());
+  // The egg panel shows the egg the player tapped, in its rarity's shell.
+  const game::GameProperties& properties = game::ContentLoader::SharedProperties();
+  for (int rarity = 0; rarity < game::kRareTypeCount; ++rarity) {
+    const game::RareTypeClass& type = properties.GetType(rarity);
+    icons_->QueuePicture(type.EggSprite, game::EggTemplate(rarity), "the " + type.TypeName + " egg");
+  }
 }
 
 void App::BakeSomeIcons() {

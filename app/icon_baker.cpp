@@ -171,8 +171,11 @@ TextureId IconBaker::RenderSpecies(const game::AnimalData& species, TextureId in
 }
 
 TextureId IconBaker::RenderPart(const game::PartTemplate& part, TextureId into) {
-  return RenderModel("part \"" + part.name() + "\"", into,
-                     [&](engine::Scene& scene) { return scene.Instantiate(part); });
+  return RenderPrefab(part, "part \"" + part.name() + "\"", into);
+}
+
+TextureId IconBaker::RenderPrefab(const engine::Prefab& prefab, const std::string& what, TextureId into) {
+  return RenderModel(what, into, [&](engine::Scene& scene) { return scene.Instantiate(prefab); });
 }
 
 template <class Visit>
@@ -211,25 +214,42 @@ IconBakeResult IconBaker::BakeCatalogue(const game::Catalogue& catalogue) {
 
 IconBakeResult IconBaker::QueueCatalogue(const game::Catalogue& catalogue) {
   catalogue_ = &catalogue;
-  // One transparent texel: nothing shows until the picture is drawn over it.
-  const std::uint8_t blank[4] = {0, 0, 0, 0};
   ForEachPicture(catalogue, [&](const std::string& id, const game::AnimalData* species, const game::PartTemplate* part) {
-    const TextureId texture = device_ ? device_->CreateTexture(1, 1, blank) : engine::render::kNoTexture;
-    engine::IconRegistry::Register(id, texture);
-    ++result_.registered;
-    if (texture == engine::render::kNoTexture) return;
-    queue_.push_back({texture, species, part});
-    if (queuedIds_.size() <= texture) queuedIds_.resize(texture + 1, 0);
-    queuedIds_[texture] = 1;
+    Enqueue(id, {engine::render::kNoTexture, species, part, part ? "part \"" + part->name() + "\"" : std::string()});
   });
   std::reverse(queue_.begin(), queue_.end());
   return result_;
 }
 
+void IconBaker::QueuePicture(const std::string& id, const engine::Prefab& prefab, const std::string& what) {
+  if (id.empty()) {
+    engine::LogWarning("icons", what + " has no icon id; it has no picture");
+    return;
+  }
+  // The queue is drawn from its back: the catalogue's pictures keep going first.
+  if (Enqueue(id, {engine::render::kNoTexture, nullptr, &prefab, what}))
+    std::rotate(queue_.rbegin(), queue_.rbegin() + 1, queue_.rend());
+}
+
+bool IconBaker::Enqueue(const std::string& id, Queued entry) {
+  // One transparent texel: nothing shows until the picture is drawn over it.
+  const std::uint8_t blank[4] = {0, 0, 0, 0};
+  const TextureId texture = device_ ? device_->CreateTexture(1, 1, blank) : engine::render::kNoTexture;
+  engine::IconRegistry::Register(id, texture);
+  ++result_.registered;
+  if (texture == engine::render::kNoTexture) return false;
+  entry.texture = texture;
+  queue_.push_back(std::move(entry));
+  if (queuedIds_.size() <= texture) queuedIds_.resize(texture + 1, 0);
+  queuedIds_[texture] = 1;
+  return true;
+}
+
 void IconBaker::Bake(const Queued& entry) {
   const auto start = std::chrono::steady_clock::now();
   queuedIds_[entry.texture] = 0;
-  const TextureId drawn = entry.species ? RenderSpecies(*entry.species, entry.texture) : RenderPart(*entry.part, entry.texture);
+  const TextureId drawn = entry.species ? RenderSpecies(*entry.species, entry.texture)
+                                        : RenderPrefab(*entry.prefab, entry.what, entry.texture);
   if (drawn == entry.texture) ++result_.rendered;
   bakeMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }

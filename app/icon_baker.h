@@ -16,6 +16,7 @@
 #include "engine/frame/frame_packet.h"
 
 namespace engine {
+class Prefab;
 class Scene;
 namespace render {
 class RenderDevice;
@@ -56,7 +57,10 @@ class IconBaker {
   // Bodies are drawn as bare models whatever decorators the catalogue has by then (see
   // Catalogue::PlainBodies).
   IconBakeResult QueueCatalogue(const game::Catalogue& catalogue);
-  // Draws up to `count` queued pictures, in catalogue order.
+  // One more picture queued the same way: `prefab` on its own, under `id` (the egg panel's picture
+  // of each rarity's egg). `what` names it in log lines. Headless: registered without pixels.
+  void QueuePicture(const std::string& id, const engine::Prefab& prefab, const std::string& what);
+  // Draws up to `count` queued pictures, in catalogue order, the extra pictures last.
   void BakeQueued(int count);
   // Draws at once every queued picture a UI quad of `packet` shows, so none is ever seen blank.
   // Looks at the packet only while something is queued.
@@ -72,6 +76,8 @@ class IconBaker {
                                           engine::render::TextureId into = engine::render::kNoTexture);
   engine::render::TextureId RenderPart(const game::PartTemplate& part,
                                        engine::render::TextureId into = engine::render::kNoTexture);
+  engine::render::TextureId RenderPrefab(const engine::Prefab& prefab, const std::string& what,
+                                         engine::render::TextureId into = engine::render::kNoTexture);
 
   // Points the pass's camera at everything in pass.meshes: from the front and a little to the
   // side and above, the model's projected bounds centred in a square picture with a small margin.
@@ -82,7 +88,8 @@ class IconBaker {
   struct Queued {
     engine::render::TextureId texture;
     const game::AnimalData* species;  // or
-    const game::PartTemplate* part;
+    const engine::Prefab* prefab;
+    std::string what;  // the prefab's name in log lines
   };
 
   // Draws what `build` puts in the scratch scene, then removes it again.
@@ -92,6 +99,9 @@ class IconBaker {
   template <class Visit>
   static void ForEachPicture(const game::Catalogue& catalogue, Visit&& visit);
   void Bake(const Queued& entry);
+  // Registers `id` with a blank texture of its own and queues what to draw in it; false headless
+  // (registered without a texture, nothing queued).
+  bool Enqueue(const std::string& id, Queued entry);
 
   engine::render::RenderDevice* device_;
   int size_;

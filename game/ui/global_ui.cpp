@@ -106,8 +106,11 @@ void GlobalUI::SetEggSprite(std::string_view sprite) {
   engine::Image* image = _widgets._eggSprite.get();
   if (!image) return;
   image->texture = engine::IconRegistry::Find(sprite);
-  // Without pixels the drawn egg behind the picture shows instead of a white square.
-  image->color = engine::Color(1.0f, 1.0f, 1.0f, image->texture == engine::render::kNoTexture ? 0.0f : 1.0f);
+  // Without pixels (headless, an id nobody drew) the drawn egg shows instead of a white square; with
+  // them the picture alone, so a blue egg has no cream rim.
+  const bool drawn = image->texture != engine::render::kNoTexture;
+  image->color = engine::Color(1.0f, 1.0f, 1.0f, drawn ? 1.0f : 0.0f);
+  if (engine::GameObject* shell = _widgets._eggShell.get()) shell->SetActive(!drawn);
 }
 
 void GlobalUI::SetEggRare(std::string_view text, const engine::Color& colour) {

@@ -40,6 +40,7 @@ class GlobalUI : public engine::Component {
     std::vector<engine::Ref<engine::GameObject>> _questions;
     std::vector<engine::Ref<PartPanel>> _partPanels;  // by part number
     engine::Ref<engine::Image> _eggSprite;
+    engine::Ref<engine::GameObject> _eggShell;  // drawn in the picture's place while it has no pixels
     engine::Ref<engine::Button> _skipButton;
     engine::Ref<engine::Text> _eggTimerText;
     engine::Ref<engine::Text> _costText;

@@ -208,6 +208,7 @@ void Builder::BuildEggPanel(Transform* root) {
   Plate(disc, kDisc, 140, false);
   auto* shell = Rect("Shell", &disc->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {168, 216}, {0, 6});
   Plate(shell, kCream, 84, false);
+  w_._eggShell = shell->gameObject();
   auto* picture = Rect("EggPicture", &disc->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {260, 260}, {0, 0});
   w_._eggSprite = Plate(picture, Color(1.0f, 1.0f, 1.0f, 0.0f), 0, false);
 

@@ -25,6 +25,7 @@
 #include "game/core/content_loader.h"
 #include "engine/core/game_object.h"
 #include "game/farm/farm_setup.h"
+#include "game/scenes/farm_builder.h"
 
 namespace {
 
@@ -281,6 +282,38 @@ TEST_F(RenderedIconTest, QueuedPicturesAreDrawnIntoTheirIdsWhenShownAsBareModels
   EXPECT_EQ(IconRegistry::Find(pig->AnimalSprite), pigIcon) << "ids never change";
   EXPECT_NE(OnBackground(headIcon, {0, 0, 0, 1}), nothing);
   EXPECT_EQ(dressed, 0) << "a decorator dressed a model drawn for a picture";
+}
+
+// Pictures beyond the catalogue's (the eggs) are registered at once and drawn after it; an empty id
+// is logged and skipped.
+TEST_F(RenderedIconTest, ExtraPicturesQueueBehindTheCatalogue) {
+  const game::Catalogue& catalogue = game::ContentLoader::SharedCatalogue();
+  app::IconBaker baker(device_.get());
+  const int catalogueIds = baker.QueueCatalogue(catalogue).registered;
+  engine::LogCapture log;
+  baker.QueuePicture("egg_rare", game::EggTemplate(1), "the Rare egg");
+  baker.QueuePicture("", game::EggTemplate(0), "a nameless egg");
+  EXPECT_TRUE(log.Contains("a nameless egg has no icon id"));
+  EXPECT_EQ(baker.Result().registered, catalogueIds + 1);
+  const engine::render::TextureId egg = IconRegistry::Find("egg_rare");
+  ASSERT_NE(egg, kNoTexture);
+  const std::vector<std::uint8_t> blank = OnBackground(egg, {0, 0, 0, 1});
+
+  baker.BakeQueued(catalogueIds);
+  EXPECT_EQ(OnBackground(egg, {0, 0, 0, 1}), blank) << "drawn before the catalogue's pictures";
+  baker.BakeQueued(1);
+  EXPECT_FALSE(baker.HasQueued());
+  const std::vector<std::uint8_t> drawn = OnBackground(egg, {0, 0, 0, 1});
+  const std::size_t middle = (static_cast<std::size_t>(kSize / 2) * kSize + kSize / 2) * 4;
+  EXPECT_GT(drawn[middle + 2], drawn[middle] + 40) << "the Rare egg's sky-blue shell";
+}
+
+TEST_F(IconBakerTest, HeadlessExtraPicturesAreRegisteredWithoutPixels) {
+  app::IconBaker baker(nullptr);
+  baker.QueuePicture("egg_usual", game::EggTemplate(0), "the Usual egg");
+  EXPECT_TRUE(IconRegistry::Contains("egg_usual"));
+  EXPECT_EQ(IconRegistry::Find("egg_usual"), kNoTexture);
+  EXPECT_FALSE(baker.HasQueued());
 }
 
 }  // namespace

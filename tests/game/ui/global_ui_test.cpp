@@ -9,6 +9,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/ui/button.h"
+#include "engine/ui/icon_registry.h"
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
@@ -172,6 +173,20 @@ TEST_F(HudTest, EggRarityReadsByNameColourAndShape) {
   }
   ui->SetEggRare("Mystery", engine::Color::White());
   EXPECT_EQ(w()._rareMark->Shown(), -1) << "a name outside the table has no shape";
+}
+
+// The egg's picture stands alone once it has pixels; the drawn shell stands in while it has none.
+TEST_F(HudTest, EggPictureReplacesTheDrawnShellOnceItHasPixels) {
+  ui->SetActiveEggPanel(true);
+  engine::IconRegistry::Register("egg_test_drawn", 7);
+  ui->SetEggSprite("egg_test_drawn");
+  EXPECT_EQ(w()._eggSprite->texture, 7u);
+  EXPECT_EQ(w()._eggSprite->color.a, 1.0f);
+  EXPECT_FALSE(Shown(w()._eggShell));
+  ui->SetEggSprite("egg_nobody_drew");
+  EXPECT_EQ(w()._eggSprite->color.a, 0.0f);
+  EXPECT_TRUE(Shown(w()._eggShell));
+  engine::IconRegistry::Clear();
 }
 
 TEST_F(HudTest, NewAnimalPanelShowsItselfWithTheName) {
