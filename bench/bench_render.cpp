@@ -21,6 +21,15 @@
 // repeatable and honest for a 2-core phone-like machine. An LP_NUM_THREADS already in the
 // environment wins, to see how the frame scales; raster_threads says which was used.
 // BENCH_RENDER_PNG=/tmp/farm writes /tmp/farm_msaa<N>.png of the frame after the run.
+//
+// Wall-clock figures on a shared machine swing by more than most changes to the frame, so two builds
+// are best compared by what they execute: --frames=N runs exactly N timed iterations (one farm frame
+// and one empty frame each) per sample count instead of timing for two seconds, and
+//   perf stat -e instructions:u build/release/bench/bench_render --frames=N --benchmark_filter=/4/
+// for two values of N gives, from the difference, the instructions of N1 - N2 iterations, every
+// thread (the rasterizer's too) included. On a machine without hardware counters (a VM),
+// valgrind --tool=callgrind --smc-check=all counts the same (the "summary:" line of its output;
+// slow, so N of 4 and 8), the driver's generated code included.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,6 +40,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <time.h>
@@ -309,8 +319,28 @@ void BM_RenderFarmFrame(benchmark::State& state) {
   state.counters["allocs_per_frame"] =
       static_cast<double>(allocations) / static_cast<double>(std::max<std::size_t>(seconds.size(), 1));
 }
-BENCHMARK(BM_RenderFarmFrame)->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  long frames = 0;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.starts_with("--frames="))
+      frames = std::strtol(argv[i] + 9, nullptr, 10);
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  auto* bench = benchmark::RegisterBenchmark("BM_RenderFarmFrame", BM_RenderFarmFrame);
+  bench->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+  if (frames > 0)
+    bench->Iterations(frames);
+  else
+    bench->MinTime(2.0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
