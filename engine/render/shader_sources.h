@@ -28,6 +28,14 @@ uniform vec3 u_sky;          // linear
 uniform vec3 u_ground;       // linear
 uniform vec3 u_camera;
 out vec4 v_color;
+// x^(1/2.2) on [0, 1] from three square roots, within a ninth of a level of 255 of pow(x, 1 / 2.2)
+// everywhere: a software rasterizer's pow is a logarithm and an exponential for every channel of
+// every vertex, its square root one instruction.
+vec3 Encode(vec3 x) {
+  vec3 s = sqrt(x);
+  vec3 q = sqrt(s);
+  return 1.01643956 * s + 0.09344019 * q - 0.01219481 * sqrt(q) + (0.05462900 * s - 0.15187488) * x;
+}
 #ifdef SHADOWED
 uniform vec4 u_shadow_map_transform;  // world x, z to the map's u, v: scale x, offset x, scale z, offset z
 uniform float u_shadow_plane;         // world y of the shadow quads this stands in for
@@ -51,7 +59,7 @@ void main() {
   float facing = 1.0 - clamp(dot(n, to_eye), 0.0, 1.0);
   float rim = facing * facing * facing;
   vec3 lit = base * (ambient + u_light_color * diffuse) + rim * 0.22 * (u_sky + base) * 0.5;
-  v_color = vec4(pow(clamp(lit, 0.0, 1.0), vec3(1.0 / 2.2)), a_color.a);
+  v_color = vec4(Encode(clamp(lit, 0.0, 1.0)), a_color.a);
 #ifdef SHADOWED
   // Where the eye sees the quads' plane through this point: a quad floating a hair above the
   // ground showed there, and the ground's top is flat, so this is exact across it.
