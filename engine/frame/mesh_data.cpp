@@ -1,8 +1,10 @@
 #include "engine/frame/mesh_data.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <utility>
 
 namespace engine::render {
@@ -21,6 +23,18 @@ struct Tessellation {
 constexpr Tessellation kSmoothLevels[kMeshDetailLevels] = {{24, 14}, {16, 10}, {12, 8}, {8, 4}};
 constexpr Tessellation kFlatLevels[kMeshDetailLevels] = {{12, 8}, {8, 4}, {4, 2}, {4, 2}};
 
+// The smooth sphere's own levels, after the geodesic full mesh: octahedral spheres cut 5 and 4 times
+// along each edge (200 and 128 triangles, where the grids of 16 x 10 and 12 x 8 took 288 and 168),
+// then the grid of 8 x 4. 0 is a latitude-longitude level.
+constexpr int kSmoothSphereOctahedron[kMeshDetailLevels] = {0, 5, 4, 0};
+// What the level-of-detail rule counts an octahedral level's outline as: the sagitta, as a fraction
+// of the radius, of the rim of a latitude-longitude grid as round as it. Seen from its worst side an
+// octahedral sphere of frequency 5 misses the circle by 0.0334 of its radius and one of 4 by 0.0454;
+// a grid misses it by about 1.6 times its rim's sagitta from its own worst side (its quads' diagonals
+// are longer than its rim's edges), so they count as rims of 0.0209 and 0.0284. The mesh tests
+// measure both figures from the meshes.
+constexpr float kSmoothSphereOutline[kMeshDetailLevels] = {0.0f, 0.0209f, 0.0284f, 0.0f};
+
 Tessellation TessellationFor(Shading shading, int detail) {
   return shading == Shading::Smooth ? kSmoothLevels[detail] : kFlatLevels[detail];
 }
@@ -28,6 +42,14 @@ Tessellation TessellationFor(Shading shading, int detail) {
 // A polygon of `segments` sides in a circle of `radius` pixels misses the circle by this much.
 float Sagitta(int segments, float radius) {
   return radius * (1.0f - std::cos(kPi / static_cast<float>(segments)));
+}
+
+// How far the rim of level `detail` of `id` misses the circle of a part `radius` pixels wide.
+float RimGap(MeshId id, int detail, float radius) {
+  if (id.primitive == Primitive::Sphere && id.shading == Shading::Smooth && kSmoothSphereOctahedron[detail] > 0) {
+    return kSmoothSphereOutline[detail] * radius;
+  }
+  return Sagitta(TessellationFor(id.shading, detail).segments, radius);
 }
 
 std::uint16_t AddVertex(MeshData& mesh, glm::vec3 position, glm::vec3 normal) {
@@ -111,19 +133,12 @@ void AddRoundBody(MeshData& mesh, Tessellation t, float half_gap) {
   }
 }
 
-// A sphere of radius 0.5 from an icosahedron whose faces are cut into `frequency`^2 triangles
-// pushed out onto the sphere: near-equal triangles everywhere, where a latitude-longitude grid
-// crowds them at the poles, so the same closeness to the true sphere takes about half as many.
-// With an even frequency the six points on the axes are vertices, so the sphere keeps its full
-// width along x, y and z.
-void AddGeodesicSphere(MeshData& mesh, int frequency) {
-  const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
-  const glm::vec3 corners[12] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                                 {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
-  const int faces[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
-                            {11, 10, 2}, {10, 7, 6}, {7, 1, 8},   {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
-                            {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
-  // Points on shared edges are made once per face; the same spot rounds to the same key.
+// A sphere of radius 0.5 from a polyhedron whose faces are cut into `frequency`^2 triangles pushed
+// out onto the sphere. Points on shared edges are made once per face; the same spot rounds to the
+// same key. With `even_arcs` a face's points are spread by the sine of their barycentric weights,
+// which cuts every edge of the polyhedron into equal arcs instead of crowding the middle.
+void AddSubdividedSphere(MeshData& mesh, std::span<const glm::vec3> corners, std::span<const std::array<int, 3>> faces,
+                         int frequency, bool even_arcs) {
   std::vector<std::pair<glm::ivec3, std::uint16_t>> made;
   auto vertex = [&](glm::vec3 p) {
     const glm::vec3 n = glm::normalize(p);
@@ -135,14 +150,17 @@ void AddGeodesicSphere(MeshData& mesh, int frequency) {
     return index;
   };
   const int f = frequency;
+  auto arc = [&](int i) { return std::sin(0.5f * kPi * static_cast<float>(i) / static_cast<float>(f)); };
   std::vector<std::uint16_t> grid(static_cast<std::size_t>((f + 1) * (f + 1)));
   for (const auto& face : faces) {
-    const glm::vec3 a = corners[face[0]], b = corners[face[1]], c = corners[face[2]];
+    const glm::vec3 a = corners[static_cast<std::size_t>(face[0])], b = corners[static_cast<std::size_t>(face[1])],
+                    c = corners[static_cast<std::size_t>(face[2])];
     for (int i = 0; i <= f; ++i)
       for (int j = 0; i + j <= f; ++j)
         grid[static_cast<std::size_t>(i * (f + 1) + j)] =
-            vertex((a * static_cast<float>(i) + b * static_cast<float>(j) + c * static_cast<float>(f - i - j)) /
-                   static_cast<float>(f));
+            even_arcs ? vertex(a * arc(i) + b * arc(j) + c * arc(f - i - j))
+                      : vertex((a * static_cast<float>(i) + b * static_cast<float>(j) + c * static_cast<float>(f - i - j)) /
+                               static_cast<float>(f));
     auto at = [&](int i, int j) { return grid[static_cast<std::size_t>(i * (f + 1) + j)]; };
     for (int i = 0; i < f; ++i)
       for (int j = 0; i + j < f; ++j) {
@@ -150,6 +168,31 @@ void AddGeodesicSphere(MeshData& mesh, int frequency) {
         if (i + j + 1 < f) AddTriangle(mesh, at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
       }
   }
+}
+
+// The full smooth sphere: an icosahedron's near-equal triangles everywhere, where a
+// latitude-longitude grid crowds them at the poles, so the same closeness to the true sphere takes
+// about half as many. With an even frequency the six points on the axes are vertices, so the sphere
+// keeps its full width along x, y and z.
+void AddGeodesicSphere(MeshData& mesh, int frequency) {
+  const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
+  const glm::vec3 corners[12] = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
+                                 {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+  const std::array<int, 3> faces[20] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                                        {11, 10, 2}, {10, 7, 6}, {7, 1, 8},   {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                                        {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+  AddSubdividedSphere(mesh, corners, faces, frequency, /*even_arcs=*/false);
+}
+
+// The smooth sphere's middle levels: an octahedron's eight faces, cut into equal arcs. Its corners
+// are the six points on the axes at any frequency (the icosahedron's need an even one, and its next
+// even frequency below the full mesh's 4 is 2, far too coarse), and it has none of a grid's slivers
+// at the poles, so it is as round as the grid it replaces at two thirds of the triangles or fewer.
+void AddOctahedralSphere(MeshData& mesh, int frequency) {
+  const glm::vec3 corners[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  const std::array<int, 3> faces[8] = {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4},
+                                       {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}};
+  AddSubdividedSphere(mesh, corners, faces, frequency, /*even_arcs=*/true);
 }
 
 // A disc of radius 0.5 at height y facing `normal_y` (+1 up, -1 down).
@@ -278,27 +321,30 @@ int DetailForPixelRadius(MeshId id, float pixel_radius) {
   if (id.primitive == Primitive::Box || id.primitive == Primitive::Quad || !(pixel_radius < 1e6f)) {
     return 0;
   }
-  const Tessellation* levels = id.shading == Shading::Smooth ? kSmoothLevels : kFlatLevels;
   // Half a pixel off the circle hides under antialiasing; a part big enough to show its facets
   // keeps the full mesh, so faceted parts keep their look.
   int detail = 0;
-  while (detail + 1 < kMeshDetailLevels && Sagitta(levels[detail + 1].segments, pixel_radius) <= 0.5f) {
+  while (detail + 1 < kMeshDetailLevels && RimGap(id, detail + 1, pixel_radius) <= 0.5f) {
     ++detail;
   }
   return detail;
 }
 
 MeshData BuildMesh(MeshId id, int detail) {
-  const Tessellation t = TessellationFor(id.shading, std::clamp(detail, 0, kMeshDetailLevels - 1));
+  const int level = std::clamp(detail, 0, kMeshDetailLevels - 1);
+  const Tessellation t = TessellationFor(id.shading, level);
   MeshData mesh;
   switch (id.primitive) {
     case Primitive::Box:
       AddBox(mesh);
       break;
     case Primitive::Sphere:
-      // The full smooth sphere is geodesic: as close to round as the grid's, at half the triangles.
-      if (id.shading == Shading::Smooth && std::clamp(detail, 0, kMeshDetailLevels - 1) == 0)
+      // The full smooth sphere is geodesic: as close to round as the grid's, at half the triangles;
+      // the middle levels octahedral.
+      if (id.shading == Shading::Smooth && level == 0)
         AddGeodesicSphere(mesh, 4);
+      else if (id.shading == Shading::Smooth && kSmoothSphereOctahedron[level] > 0)
+        AddOctahedralSphere(mesh, kSmoothSphereOctahedron[level]);
       else
         AddRoundBody(mesh, t, 0.0f);
       break;

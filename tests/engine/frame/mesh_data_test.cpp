@@ -134,6 +134,82 @@ TEST(MeshData, DetailDropsWithSizeOnScreenWithinHalfAPixel) {
   EXPECT_EQ(DetailForPixelRadius(sphere, std::numeric_limits<float>::infinity()), 0);
 }
 
+// The widest gap, as a fraction of the radius, between a sphere mesh's outline and its circle from
+// any side: the silhouette edges (between a face turned towards the eye and one turned away) seen
+// along each of many directions, and the nearest of them to the centre.
+float WorstOutlineGap(const MeshData& mesh) {
+  // Corners repeated for seams and facets are one point here.
+  std::vector<glm::vec3> points;
+  std::vector<std::uint32_t> welded;
+  for (const MeshVertex& v : mesh.vertices) {
+    std::uint32_t k = 0;
+    while (k < points.size() && glm::length(points[k] - v.position) > 1e-5f) ++k;
+    if (k == points.size()) points.push_back(v.position);
+    welded.push_back(k);
+  }
+  struct Edge {
+    std::uint32_t a, b;
+    glm::vec3 n0, n1;
+    int faces;
+  };
+  std::vector<Edge> edges;
+  for (std::size_t i = 0; i < mesh.indices.size(); i += 3) {
+    const std::uint32_t t[3] = {welded[mesh.indices[i]], welded[mesh.indices[i + 1]], welded[mesh.indices[i + 2]]};
+    const glm::vec3 n = glm::cross(points[t[1]] - points[t[0]], points[t[2]] - points[t[0]]);
+    for (int e = 0; e < 3; ++e) {
+      const std::uint32_t a = std::min(t[e], t[(e + 1) % 3]), b = std::max(t[e], t[(e + 1) % 3]);
+      auto found = std::find_if(edges.begin(), edges.end(), [&](const Edge& x) { return x.a == a && x.b == b; });
+      if (found == edges.end()) {
+        edges.push_back({a, b, n, n, 1});
+      } else {
+        found->n1 = n;
+        ++found->faces;
+      }
+    }
+  }
+  float worst = 0.0f;
+  constexpr int kDirections = 600;
+  for (int d = 0; d < kDirections; ++d) {
+    // Spread evenly over the sphere (a Fibonacci spiral).
+    const float y = 1.0f - 2.0f * (static_cast<float>(d) + 0.5f) / kDirections;
+    const float around = 2.39996323f * static_cast<float>(d);
+    const glm::vec3 view(std::sqrt(1.0f - y * y) * std::cos(around), y, std::sqrt(1.0f - y * y) * std::sin(around));
+    float nearest = 0.5f;
+    for (const Edge& e : edges) {
+      if (e.faces != 2 || (glm::dot(e.n0, view) > 0.0f) == (glm::dot(e.n1, view) > 0.0f)) continue;
+      const glm::vec3 a = points[e.a] - glm::dot(points[e.a], view) * view;
+      const glm::vec3 b = points[e.b] - glm::dot(points[e.b], view) * view;
+      const float t = std::clamp(-glm::dot(a, b - a) / std::max(glm::dot(b - a, b - a), 1e-12f), 0.0f, 1.0f);
+      nearest = std::min(nearest, glm::length(a + (b - a) * t));
+    }
+    worst = std::max(worst, (0.5f - nearest) * 2.0f);
+  }
+  return worst;
+}
+
+// The rim test above looks at the widest ring only; a sphere is seen from every side, and between
+// rings a grid's quads are cut by their longer diagonals. From its worst side, at the largest size
+// each level is drawn at, no sphere's outline is a pixel off its circle, and every level costs fewer
+// triangles than the one before it.
+TEST(MeshData, SpheresStayRoundFromEverySideAtEveryLevel) {
+  for (Shading shading : {Shading::Smooth, Shading::Flat}) {
+    const MeshId id{Primitive::Sphere, shading};
+    std::size_t previous = BuildMesh(id, 0).indices.size();
+    for (int detail = 1; detail < kMeshDetailLevels; ++detail) {
+      float largest = 0.0f;
+      for (float radius = 0.25f; radius < 100.0f; radius += 0.05f) {
+        if (DetailForPixelRadius(id, radius) == detail) largest = radius;
+      }
+      const MeshData mesh = BuildMesh(id, detail);
+      if (largest > 0.0f) {
+        EXPECT_LT(WorstOutlineGap(mesh) * largest, 1.0f) << Name(id) << " level " << detail << " at " << largest << " px";
+        EXPECT_LT(mesh.indices.size(), previous) << Name(id) << " level " << detail;
+        previous = mesh.indices.size();
+      }
+    }
+  }
+}
+
 TEST(MeshData, FlatMeshesCarryFaceNormalsAndSmoothSpheresDoNot) {
   for (MeshId id : AllMeshes()) {
     if (id.shading != Shading::Flat) continue;
