@@ -23,6 +23,11 @@ void AnimalShadow::OnStart() {
 void AnimalShadow::OnStep() {
   engine::Transform* shadow = _shadowTransform.get();
   if (!shadow) return;
+  // Not moved since the shadow was last put down (a standing animal; the ground never moves): it
+  // lies where it would be put again.
+  const std::uint32_t version = transform().version();
+  if (placed_ && version == placedVersion_) return;
+  placed_ = false;
   const engine::Vector3 at = transform().position();
   if (!hasGround_ || std::fabs(at.x - groundX_) > kRecastDistance || std::fabs(at.z - groundZ_) > kRecastDistance) {
     const engine::Ray ray{at + engine::Vector3(0.0f, kRayHeight, 0.0f), {0.0f, -1.0f, 0.0f}};
@@ -37,10 +42,19 @@ void AnimalShadow::OnStep() {
     groundY_ = hit.point.y;
   }
   // The ground point is straight below (or above) the animal's own origin: in its local space that
-  // is the world's up axis turned back by its placement and scaled by the drop, with no full inverse.
-  const glm::mat3 linear(transform().localToWorld());
-  const engine::Vector3 p = glm::inverse(linear) * engine::Vector3(0.0f, groundY_ - at.y, 0.0f);
-  shadow->SetLocalPosition({p.x, p.y + kLift, _offsetPosition.z});
+  // is the world's up axis turned back by its placement and scaled by the drop. Only the middle
+  // column of the inverse of its placement's linear part is needed, so only that one is worked
+  // out, with the very sums glm::inverse makes for it.
+  const glm::mat3 m(transform().localToWorld());
+  const float inverseDeterminant = 1.0f / (+m[0][0] * (m[1][1] * m[2][2] - m[2][1] * m[1][2]) -
+                                           m[1][0] * (m[0][1] * m[2][2] - m[2][1] * m[0][2]) +
+                                           m[2][0] * (m[0][1] * m[1][2] - m[1][1] * m[0][2]));
+  const float drop = groundY_ - at.y;
+  const float px = -(m[1][0] * m[2][2] - m[2][0] * m[1][2]) * inverseDeterminant * drop;
+  const float py = +(m[0][0] * m[2][2] - m[2][0] * m[0][2]) * inverseDeterminant * drop;
+  shadow->SetLocalPosition({px, py + kLift, _offsetPosition.z});
+  placed_ = true;
+  placedVersion_ = version;
 }
 
 }  // namespace game

@@ -36,6 +36,9 @@ class AnimalShadow : public engine::Component {
   // shadow is placed again without casting: the ground never moves.
   bool hasGround_ = false;
   float groundX_ = 0.0f, groundZ_ = 0.0f, groundY_ = 0.0f;
+  // The animal's transform version when its shadow was last put down, while placed_.
+  bool placed_ = false;
+  std::uint32_t placedVersion_ = 0;
 };
 
 }  // namespace game
