@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -50,8 +52,17 @@ class GameObject final : public Object {
 
   template <class T>
   T* GetComponent() const {
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+    for (auto& c : components_) {
+      if constexpr (std::is_final_v<T>) {
+        // A final type has no subclasses: only a component of exactly that type matches, and
+        // comparing the types is much cheaper than a cast that fails (the crowding check asks
+        // this of every animal it meets).
+        const Component& component = *c;
+        if (typeid(component) == typeid(T) && !c->destroyed_) return static_cast<T*>(c.get());
+      } else if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) {
+        return t;
+      }
+    }
     return nullptr;
   }
 

@@ -20,7 +20,7 @@ class Collider;
 
 namespace game {
 
-class AnimalMoving : public engine::Component {
+class AnimalMoving final : public engine::Component {
  public:
   using Action = std::function<void()>;
 
