@@ -1,10 +1,13 @@
 #include "game/eggs/egg_manager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/core/camera.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/screen.h"
 #include "engine/core/transform.h"
 #include "engine/fx/particle_effect.h"
 #include "engine/input/input.h"
@@ -118,6 +121,34 @@ bool EggManager::Fading() {
 EggObject* EggManager::CurrentEgg() const { return _currentEgg.get(); }
 EggCrusher* EggManager::CurrentEggCrusher() const { return _currentEggCrusher.get(); }
 
+namespace {
+// In the portrait layout a slot 100 pixels tall on a 960-pixel screen showed its model 12 units in
+// front of the farm camera's 50-degree view: the slot then spans this much of the world's height.
+const float kSlotWorldHeight = 100.0f * 2.0f * 12.0f * std::tan(glm::radians(25.0f)) / 960.0f;
+// A model's pivot is at its feet: they stand this far below the slot's middle.
+constexpr float kParentFeetBelow = 0.45f;
+}  // namespace
+
+engine::Vector3 EggManager::ParentPlaceFor(const engine::Camera& camera, const engine::UiRect& slot, float screenHeight) {
+  const float halfView = std::tan(glm::radians(camera.fieldOfView * 0.5f));
+  const float distance = kSlotWorldHeight * screenHeight / (2.0f * halfView * std::max(slot.h, 1.0f));
+  const engine::Vector2 middle = slot.center();
+  return camera.ScreenToWorldPoint({middle.x, middle.y, distance}) - engine::Vector3(0.0f, kParentFeetBelow, 0.0f);
+}
+
+void EggManager::PlaceParentsAtSlots(GlobalUI& ui) {
+  // Behind their slots wherever the layout put them (a landscape screen, a resized window).
+  const engine::Camera* camera = _mainCamera.get();
+  if (!camera) return;
+  engine::Transform* places[2] = {_animalPlace1.get(), _animalPlace2.get()};
+  for (int i = 0; i < 2; ++i) {
+    engine::UiRect slot;
+    if (!places[i] || !ui.ParentSlotRect(i, slot)) continue;
+    const engine::Vector3 at = ParentPlaceFor(*camera, slot, static_cast<float>(engine::Screen::height()));
+    if (places[i]->position() != at) places[i]->SetPosition(at);
+  }
+}
+
 void EggManager::OnFrame() {
   // A press on the HUD is the HUD's: taking it too would swap the egg under a crack button.
   if (engine::Input::PointerPressed() && !_crushing && !scene().pointerOverUi() && !Fading()) {
@@ -130,6 +161,7 @@ void EggManager::OnFrame() {
   const bool panelShown = ui && ui->EggPanelShown();
   for (engine::Transform* place : {_animalPlace1.get(), _animalPlace2.get()})
     if (place && place->gameObject()->activeSelf() != panelShown) place->gameObject()->SetActive(panelShown);
+  if (panelShown) PlaceParentsAtSlots(*ui);
   EggObject* egg = _currentEgg.get();
   if (egg && !_currentEggCrusher && ui) {
     ui->SetEggTimer(egg->CurrentTimer());
@@ -201,6 +233,7 @@ void EggManager::EggSelected(EggObject* egg) {
   }
   ui->SetActiveEggAnimalPanel(false);
   ui->SetActiveEggPanel(true);
+  PlaceParentsAtSlots(*ui);
 }
 
 void EggManager::Skip() {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/core/object.h"
 #include "engine/math/math.h"
 #include "game/core/animal_data.h"
@@ -72,6 +73,11 @@ class EggManager : public engine::Component {
   static std::vector<std::string> OddsLines(const AnimalStorage& storage, const AnimalData& parent1,
                                             const AnimalData& parent2, int mutationPercent, bool firstMutationDone);
 
+  // Where a parent's model stands to show in an egg panel slot at `slot` (screen pixels from the
+  // top-left) to `camera` on a screen `screenHeight` pixels tall: behind the slot's middle, as far
+  // away as makes it fill the slot as it does in the portrait layout, its feet a little below.
+  static engine::Vector3 ParentPlaceFor(const engine::Camera& camera, const engine::UiRect& slot, float screenHeight);
+
   EggObject* CurrentEgg() const;
   EggCrusher* CurrentEggCrusher() const;
   bool Crushing() const { return _crushing; }
@@ -85,6 +91,7 @@ class EggManager : public engine::Component {
   // Puts a model on an anchor as its only child, at the anchor with this yaw.
   static void Place(engine::GameObject* model, engine::Transform* place, float yaw);
   static void PlaceParent(engine::GameObject* model, engine::Transform* place);
+  void PlaceParentsAtSlots(GlobalUI& ui);
   void SwitchCameras(bool toStage);
   void ShowStage();
 

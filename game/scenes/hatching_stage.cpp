@@ -9,7 +9,6 @@
 #include "engine/core/game_object.h"
 #include "engine/core/light.h"
 #include "engine/core/scene.h"
-#include "engine/core/screen.h"
 #include "engine/fx/particle_effect.h"
 #include "engine/ui/button.h"
 #include "game/economy/currency_system.h"
@@ -32,9 +31,6 @@ using engine::Vector3;
 const Vector3 kStage{80.0f, 0.0f, 0.0f};
 // Where the parents' slots sit on a portrait screen, as fractions of it (the HUD's egg panel puts
 // them above its sheet), and how far in front of the farm camera the models stand.
-constexpr float kParentSlotsY = 0.5365f;
-constexpr float kParentSlotX[2] = {0.4926f, 0.7852f};
-constexpr float kParentDistance = 12.0f;
 constexpr float kPodiumDepth = 1.4f;
 constexpr float kPodiumHeight = 1.1f;
 
@@ -87,17 +83,10 @@ EggManager* BuildHatchingStage(engine::Scene& scene, const HatchingStageSetup& s
       Color::FromHex(0xFFE3B8), "Stage Light",
       {{40.0f, -30.0f, 0.0f}, Color(1.0f, 0.95f, 0.88f), Color(0.62f, 0.6f, 0.66f), Color(0.5f, 0.45f, 0.36f)});
 
-  // The parents stand in front of the farm camera where the egg panel's slots are.
+  // The parents stand in front of the farm camera behind the egg panel's slots; the view keeps
+  // them there while the panel shows.
   GameObject* parents[2];
-  for (int i = 0; i < 2; ++i) {
-    parents[i] = scene.CreateObject(i == 0 ? "AnimalPlace1" : "AnimalPlace2");
-    if (setup.farmCamera) {
-      const Vector3 screen(kParentSlotX[i] * static_cast<float>(engine::Screen::width()),
-                           kParentSlotsY * static_cast<float>(engine::Screen::height()), kParentDistance);
-      // Slightly lower than the slot's middle: a model's pivot is at its feet.
-      parents[i]->transform().SetPosition(setup.farmCamera->ScreenToWorldPoint(screen) - Vector3(0.0f, 0.45f, 0.0f));
-    }
-  }
+  for (int i = 0; i < 2; ++i) parents[i] = scene.CreateObject(i == 0 ? "AnimalPlace1" : "AnimalPlace2");
 
   GameObject* viewObject = scene.CreateObject("EggManager");
   auto* view = viewObject->AddComponent<EggManager>();

@@ -149,6 +149,14 @@ void GlobalUI::SetActiveEggPanel(bool active) {
 
 bool GlobalUI::EggPanelShown() const { return IsShown(_widgets._eggPanel); }
 
+bool GlobalUI::ParentSlotRect(int index, engine::UiRect& out) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= _widgets._parentSlots.size()) return false;
+  engine::RectTransform* slot = _widgets._parentSlots[static_cast<std::size_t>(index)].get();
+  if (!slot) return false;
+  out = slot->rect();
+  return out.w > 0.0f && out.h > 0.0f;
+}
+
 void GlobalUI::SetActiveFarmControls(bool active) {
   for (const auto& control : _widgets._farmControls)
     if (engine::GameObject* o = control.get()) o->SetActive(active);

@@ -13,6 +13,7 @@
 #include "engine/core/game_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
@@ -38,6 +39,7 @@ class GlobalUI : public engine::Component {
     engine::Ref<engine::GameObject> _eggSpawnPanel;
     engine::Ref<engine::GameObject> _eggAnimalPanel;
     std::vector<engine::Ref<engine::GameObject>> _questions;
+    std::vector<engine::Ref<engine::RectTransform>> _parentSlots;  // where the parents' models show
     std::vector<engine::Ref<PartPanel>> _partPanels;  // by part number
     engine::Ref<engine::Image> _eggSprite;
     engine::Ref<engine::GameObject> _eggShell;  // drawn in the picture's place while it has no pixels
@@ -89,6 +91,9 @@ class GlobalUI : public engine::Component {
   // Hides the info panel if shown, then shows or hides the egg panel.
   void SetActiveEggPanel(bool active);
   bool EggPanelShown() const;
+  // Parent slot `index` (0 or 1) of the egg panel as laid out now, in screen pixels from the
+  // top-left; false when there is no such slot or it has no size (the panel never laid out).
+  bool ParentSlotRect(int index, engine::UiRect& out) const;
   // Both hide the crack panels' container first.
   void SetActiveEggSpawnPanel(bool active);
   void SetActiveEggAnimalPanel(bool active);

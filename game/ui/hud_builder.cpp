@@ -227,6 +227,7 @@ void Builder::BuildEggPanel(Transform* root) {
   for (int i = 0; i < 2; ++i) {
     auto* slot = At(i == 0 ? "Parent1" : "Parent2", p, {slots[i], slotTop}, {200, 200});
     Plate(slot, kDisc, 100, false);
+    w_._parentSlots.emplace_back(slot);
     auto* image = Rect("Picture", &slot->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {190, 190}, {0, 0});
     auto* parentImage = Plate(image, Color(1.0f, 1.0f, 1.0f, 0.0f), 0, false);
     (i == 0 ? w_._animal1 : w_._animal2) = parentImage;

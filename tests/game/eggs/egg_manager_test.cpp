@@ -239,6 +239,35 @@ TEST_F(HatchingTest, TheParentsModelsGoWithThePanelAndCastNoShadow) {
   }
 }
 
+// The parents' models show through the panel's slots however the screen is laid out: a portrait
+// phone, a landscape window, a window resized while the panel is open. Each stands behind its slot's
+// middle and fills the slot alike whatever its size in pixels.
+TEST_F(HatchingTest, TheParentsStandBehindTheirSlotsOnAnyScreen) {
+  egg->SetParents(Species(0), Species(1));
+  const engine::Camera* camera = view->_mainCamera.get();
+  ASSERT_NE(camera, nullptr);
+  view->EggSelected(egg);
+  float fill = 0.0f;  // pixels a unit of height covers at the model, per pixel of slot height
+  for (auto [w, h] : {std::pair{540, 960}, std::pair{1280, 720}, std::pair{720, 1600}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    engine::Screen::SetSize(w, h);
+    Frames(2);
+    int i = 0;
+    for (auto* place : {view->_animalPlace1.get(), view->_animalPlace2.get()}) {
+      engine::UiRect slot;
+      ASSERT_TRUE(ui->ParentSlotRect(i++, slot));
+      const engine::Vector3 middle = place->position() + engine::Vector3(0.0f, 0.45f, 0.0f);
+      const engine::Vector3 seen = camera->WorldToScreenPoint(middle);
+      EXPECT_NEAR(seen.x, slot.center().x, 1.0f);
+      EXPECT_NEAR(seen.y, slot.center().y, 1.0f);
+      const float unit = std::abs(camera->WorldToScreenPoint(middle + camera->transform().up()).y - seen.y);
+      if (fill == 0.0f) fill = unit / slot.h;
+      EXPECT_NEAR(unit / slot.h, fill, fill * 0.03f) << "the model fills its slot as on the first screen";
+    }
+  }
+  engine::Screen::SetSize(540, 960);
+}
+
 TEST_F(HatchingTest, OddsLinesNameEachParentsPartAndTheMutationChances) {
   const AnimalStorage& storage = *ui->widgets()._animalStorage;
   const Record a = Species(0), b = Species(1);
