@@ -17,11 +17,12 @@ struct Tessellation {
   int rings;     // from pole to pole (spheres and capsules)
 };
 
-// Per level of detail; the flat ones start coarse on purpose (the facets are the look) and bottom
-// out a level early. Segments stay multiples of four so every level keeps the full width on x and
-// z, and rings at least half the segments so the outline from the side is as round as from above.
+// Per level of detail; the flat ones start coarse on purpose (the facets are the look). Segments
+// stay multiples of four so every level keeps the full width on x and z, and rings at least half
+// the segments so the outline from the side is as round as from above.
 constexpr Tessellation kSmoothLevels[kMeshDetailLevels] = {{24, 14}, {16, 10}, {12, 8}, {8, 4}};
-constexpr Tessellation kFlatLevels[kMeshDetailLevels] = {{12, 8}, {8, 4}, {4, 2}, {4, 2}};
+// The flat ones' second level repeats their third for every shape but the sphere, which has its own.
+constexpr Tessellation kFlatLevels[kMeshDetailLevels] = {{12, 8}, {8, 4}, {8, 4}, {4, 2}};
 
 // The smooth sphere's own levels, after the geodesic full mesh: octahedral spheres cut 5 and 4 times
 // along each edge (200 and 128 triangles, where the grids of 16 x 10 and 12 x 8 took 288 and 168),
@@ -34,6 +35,12 @@ constexpr int kSmoothSphereOctahedron[kMeshDetailLevels] = {0, 5, 4, 0};
 // are longer than its rim's edges), so they count as rims of 0.0209 and 0.0284. The mesh tests
 // measure both figures from the meshes.
 constexpr float kSmoothSphereOutline[kMeshDetailLevels] = {0.0f, 0.0209f, 0.0284f, 0.0f};
+// The flat sphere keeps its grids, whose facets are its look, where they show; between the 12 x 8 grid
+// (168 triangles) and the 8 x 4 (48) it has an octahedron cut 3 times along each edge (72), which
+// from its worst side misses the circle by 0.0781 of its radius, so it counts as a rim of 0.0488:
+// drawn below about 10 pixels, where a part's facets are a pixel or two across.
+constexpr int kFlatSphereOctahedron[kMeshDetailLevels] = {0, 3, 0, 0};
+constexpr float kFlatSphereOutline[kMeshDetailLevels] = {0.0f, 0.0488f, 0.0f, 0.0f};
 
 Tessellation TessellationFor(Shading shading, int detail) {
   return shading == Shading::Smooth ? kSmoothLevels[detail] : kFlatLevels[detail];
@@ -48,6 +55,9 @@ float Sagitta(int segments, float radius) {
 float RimGap(MeshId id, int detail, float radius) {
   if (id.primitive == Primitive::Sphere && id.shading == Shading::Smooth && kSmoothSphereOctahedron[detail] > 0) {
     return kSmoothSphereOutline[detail] * radius;
+  }
+  if (id.primitive == Primitive::Sphere && id.shading == Shading::Flat && kFlatSphereOctahedron[detail] > 0) {
+    return kFlatSphereOutline[detail] * radius;
   }
   return Sagitta(TessellationFor(id.shading, detail).segments, radius);
 }
@@ -345,6 +355,8 @@ MeshData BuildMesh(MeshId id, int detail) {
         AddGeodesicSphere(mesh, 4);
       else if (id.shading == Shading::Smooth && kSmoothSphereOctahedron[level] > 0)
         AddOctahedralSphere(mesh, kSmoothSphereOctahedron[level]);
+      else if (id.shading == Shading::Flat && kFlatSphereOctahedron[level] > 0)
+        AddOctahedralSphere(mesh, kFlatSphereOctahedron[level]);
       else
         AddRoundBody(mesh, t, 0.0f);
       break;
