@@ -27,6 +27,7 @@
 #include "game/ui/new_animal_panel.h"
 #include "game/ui/part_panel.h"
 #include "game/ui/settings_panel.h"
+#include "game/ui/wide_placement.h"
 #include "game/view/hint_props.h"
 #include "game/ui/rarity_mark.h"
 
@@ -299,6 +300,13 @@ void Builder::BuildSpawnPanel(Transform* root) {
   // Between the egg and the upgrade button, clear of both.
   auto* kick = Rect("KickButton", &panel->transform(), {0.5f, 1.0f}, {0.5f, 1.0f}, {300, 300}, {0, -270});
   PillButton(kick, kPink, "Kick!", 90, Color::White());
+  // On a landscape screen the canvas's scale grows with the height, which puts that place on the
+  // egg: there the button stands beside the egg instead, at its height (the stage camera shows the
+  // egg at the same share of the screen's height whatever the shape).
+  auto* wide = kick->gameObject()->AddComponent<WidePlacement>();
+  wide->anchor = {0.5f, 0.615f};
+  wide->pivot = {0.0f, 0.5f};
+  wide->offset = {160.0f, 0.0f};
   panel->gameObject()->SetActive(false);
   w_._eggSpawnPanel = panel->gameObject();
 }

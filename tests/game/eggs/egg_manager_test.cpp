@@ -268,6 +268,46 @@ TEST_F(HatchingTest, TheParentsStandBehindTheirSlotsOnAnyScreen) {
   engine::Screen::SetSize(540, 960);
 }
 
+// On the stage the Kick button leaves the egg in view, on a portrait phone and a landscape window
+// alike, and stays on the screen.
+TEST_F(HatchingTest, TheKickButtonLeavesTheEggInViewOnAnyScreen) {
+  // The farm has two tutorial eggs: one hatch on each screen.
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{540, 960}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    engine::Screen::SetSize(w, h);
+    Frames(2);
+    ASSERT_NE(egg, nullptr);
+    EggCrusher* crusher = CrackToStage();
+    ASSERT_NE(crusher, nullptr);
+    Frames(1);
+    engine::GameObject* kick = scene->FindObject("KickButton");
+    ASSERT_NE(kick, nullptr);
+    ASSERT_TRUE(kick->activeInHierarchy());
+    const engine::UiRect button = kick->GetComponent<engine::RectTransform>()->rect();
+    EXPECT_GE(button.x, 0.0f);
+    EXPECT_LE(button.x + button.w, static_cast<float>(w));
+    EXPECT_LE(button.y + button.h, static_cast<float>(h));
+    if (h > w) {
+      EXPECT_NEAR(button.center().x, w / 2.0f, 1.0f) << "a tall screen keeps it under the egg";
+    }
+    // The egg's middle, top and bottom (it stands 0.74 tall on its place) as the stage camera sees them.
+    const engine::Vector3 foot = crusher->transform().position();
+    for (float up : {0.05f, 0.38f, 0.7f}) {
+      const engine::Vector3 seen = view->_spawnCamera->WorldToScreenPoint(foot + engine::Vector3(0.0f, up, 0.0f));
+      EXPECT_FALSE(button.Contains({seen.x, seen.y})) << "the button covers the egg at height " << up;
+    }
+    view->Kick();
+    view->Kick();
+    view->Kick();
+    view->Kick();
+    SettleFades();
+    view->CloseAnimalBabyPanel();
+    SettleFades();
+    egg = manager->Eggs().empty() ? nullptr : manager->Eggs().front().get();
+  }
+  engine::Screen::SetSize(540, 960);
+}
+
 TEST_F(HatchingTest, OddsLinesNameEachParentsPartAndTheMutationChances) {
   const AnimalStorage& storage = *ui->widgets()._animalStorage;
   const Record a = Species(0), b = Species(1);
