@@ -27,6 +27,11 @@ void Canvas::SetMatch(float m) {
   RectTransform::MarkLayoutDirty();
 }
 
+void Canvas::SetFitInside(bool fit) {
+  fitInside_ = fit;
+  RectTransform::MarkLayoutDirty();
+}
+
 void Canvas::SetSortOrder(int order) {
   sortOrder_ = order;
   if (UiSystem* s = system_.get(); s && isActiveAndEnabled()) {
@@ -38,6 +43,7 @@ void Canvas::SetSortOrder(int order) {
 float Canvas::ScaleFor(int w, int h) const {
   const float lw = std::log2(static_cast<float>(std::max(w, 1)) / reference_.x);
   const float lh = std::log2(static_cast<float>(std::max(h, 1)) / reference_.y);
+  if (fitInside_) return std::exp2(std::min(lw, lh));
   return std::exp2(lw + (lh - lw) * match_);
 }
 

@@ -27,6 +27,11 @@ class Canvas : public Component {
   // 0 scales by width, 1 by height, in between a blend (in log space, so 0.5 is the geometric mean).
   float match() const { return match_; }
   void SetMatch(float m);
+  // When set, the scale is instead the smaller of the two ratios, so the whole reference rect fits
+  // on any screen: a layout made for one shape of phone keeps its sheets inside a narrower phone
+  // and a landscape window.
+  bool fitInside() const { return fitInside_; }
+  void SetFitInside(bool fit);
   // Canvases draw in ascending order (ties in the order they were enabled); the last is on top
   // and gets the pointer first.
   int sortOrder() const { return sortOrder_; }
@@ -51,6 +56,7 @@ class Canvas : public Component {
 
   Vector2 reference_{1080.0f, 1920.0f};
   float match_ = 0.5f;
+  bool fitInside_ = false;
   int sortOrder_ = 0;
   Ref<UiSystem> system_;
 

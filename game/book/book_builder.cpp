@@ -197,7 +197,7 @@ Book BuildBook(engine::Scene& scene, const BookSetup& setup) {
     layer = setup.hud->widgets()._bookLayer.get();
   } else {
     GameObject* canvas = scene.CreateObject("BookCanvas");
-    canvas->AddComponent<engine::Canvas>();
+    canvas->AddComponent<engine::Canvas>()->SetFitInside(true);
     layer = &canvas->transform();
   }
 

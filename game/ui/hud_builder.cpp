@@ -542,7 +542,9 @@ void Builder::BuildSaveProblem(Transform* root) {
 
 GlobalUI* Builder::Build() {
   GameObject* hud = scene_.CreateObject("HUD");
-  hud->AddComponent<engine::Canvas>();
+  // Laid out for a 9:16 phone: a narrower phone or a landscape window shrinks it to fit, rather
+  // than cutting its sheets at the sides or its top row off.
+  hud->AddComponent<engine::Canvas>()->SetFitInside(true);
   Transform* root = &hud->transform();
   w_._animalStorage = setup_.animalStorage;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/engine/ui/ui_test_support.h"
 
 namespace {
@@ -74,6 +76,13 @@ TEST_F(RectTransformTest, MatchBlendsWidthAndHeightScaling) {
   EXPECT_FLOAT_EQ(canvas().scaleFactor(), 0.5f);
   canvas().SetMatch(0.5f);
   EXPECT_NEAR(canvas().scaleFactor(), 0.70711f, 1e-4f);
+  // Fitting inside takes the smaller ratio whatever the match: wide or narrow, the reference fits.
+  canvas().SetFitInside(true);
+  EXPECT_FLOAT_EQ(canvas().scaleFactor(), 0.5f);
+  Screen::SetSize(720, 1600);  // width says 2/3, height 5/6
+  EXPECT_FLOAT_EQ(canvas().scaleFactor(), 720.0f / 1080.0f);
+  canvas().SetFitInside(false);
+  EXPECT_NEAR(canvas().scaleFactor(), std::sqrt(720.0f / 1080.0f * 1600.0f / 1920.0f), 1e-4f);
 }
 
 TEST_F(RectTransformTest, RectIsCachedUntilSomethingChanges) {
