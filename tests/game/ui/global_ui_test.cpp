@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/anim/animator.h"
+#include "engine/core/screen.h"
 #include "engine/ui/button.h"
 #include "engine/ui/icon_registry.h"
 #include "engine/ui/image.h"
@@ -173,6 +174,26 @@ TEST_F(HudTest, EggRarityReadsByNameColourAndShape) {
   }
   ui->SetEggRare("Mystery", engine::Color::White());
   EXPECT_EQ(w()._rareMark->Shown(), -1) << "a name outside the table has no shape";
+}
+
+// Whatever the screen's shape, the egg sheet and its parents row lie whole on it and clear of the
+// counters along the top (a 9:20 phone once lost the sheet's sides, a landscape window its top).
+TEST_F(HudTest, TheEggPanelFitsOnEveryScreenShape) {
+  ui->SetActiveEggPanel(true);
+  for (auto [width, height] : {std::pair{540, 960}, std::pair{720, 1600}, std::pair{1280, 720}, std::pair{1080, 2400}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    engine::Screen::SetSize(width, height);
+    Frames(1);
+    const engine::UiRect sheet = w()._eggPanel->GetComponent<engine::RectTransform>()->rect();
+    EXPECT_GE(sheet.x, 0.0f);
+    EXPECT_LE(sheet.x + sheet.w, static_cast<float>(width));
+    EXPECT_LE(sheet.y + sheet.h, static_cast<float>(height));
+    engine::UiRect slot;
+    ASSERT_TRUE(ui->ParentSlotRect(0, slot));
+    const engine::UiRect counter = w()._animalsCountText->gameObject()->GetComponent<engine::RectTransform>()->rect();
+    EXPECT_GT(slot.y, counter.y + counter.h) << "the parents row runs into the top row";
+  }
+  engine::Screen::SetSize(540, 960);
 }
 
 // The egg's picture stands alone once it has pixels; the drawn shell stands in while it has none.
