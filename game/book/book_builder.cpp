@@ -204,7 +204,11 @@ Book BuildBook(engine::Scene& scene, const BookSetup& setup) {
   auto* root = scene.CreateObject("Book", layer)->AddComponent<RectTransform>();
   root->Stretch();
   Plate(root, kSheet, 0, true);
-  Transform* b = &root->transform();
+  // The pages are a column of the reference's width down the middle: the whole screen on a phone,
+  // centred on the sheet in a landscape window.
+  auto* column = Rect(scene, "Column", &root->transform(), {0.5f, 0.0f}, {0.5f, 0.0f}, {1080, 0}, {0, 0});
+  column->SetAnchors({0.5f, 0.0f}, {0.5f, 1.0f});
+  Transform* b = &column->transform();
   Label(At(scene, "Title", b, {0, 56}, {1080, 110}), "Collection book", 76, kGold);
   auto* close = Rect(scene, "CloseBook", b, {1.0f, 0.0f}, {1.0f, 0.0f}, {110, 110}, {-30, 56});
   Plate(close, kTabOff, 55, true);
