@@ -645,19 +645,18 @@ struct PhysicsWorld::Impl {
     btRigidBody& body = *b.body;
     btBroadphaseProxy* self = body.getBroadphaseHandle();
     if (!self) return false;
-    CarryCheck carry;
-    carry.filter = &layerFilter;
-    carry.self = self;
+    btVector3 lo, hi;
     if (bounds) {
-      carry.lo = bounds->lo;
-      carry.hi = bounds->hi;
+      lo = bounds->lo;
+      hi = bounds->hi;
     } else {
-      body.getCollisionShape()->getAabb(pose, carry.lo, carry.hi);
+      body.getCollisionShape()->getAabb(pose, lo, hi);
     }
-    const btVector3 slack(kRestSlack, kRestSlack, kRestSlack);
-    if (!FixedCarry(b, carry)) return false;
+    // Most slides stay within the clear ground the body saw last: answered before any walk is set up.
+    if (!KnownClear(b, lo, hi) && !FixedCarry(b, self, lo, hi)) return false;
     if (meeting == 0) return true;
-    const btDbvtVolume around = btDbvtVolume::FromMM(carry.lo - slack, carry.hi + slack);
+    const btVector3 slack(kRestSlack, kRestSlack, kRestSlack);
+    const btDbvtVolume around = btDbvtVolume::FromMM(lo - slack, hi + slack);
     BodyCheck bodies;
     bodies.filter = &layerFilter;
     bodies.self = self;
@@ -665,16 +664,24 @@ struct PhysicsWorld::Impl {
     return !bodies.blocked;
   }
 
+  // Bounds at the height of the clear ring the body last saw, and within it, while no fixed
+  // collider changed since.
+  bool KnownClear(const Body& b, const btVector3& lo, const btVector3& hi) const {
+    return b.clearStamp == fixedStamp && lo.y() == b.clearLo.y() && hi.y() == b.clearHi.y() &&
+           lo.x() >= b.clearLo.x() && lo.z() >= b.clearLo.z() && hi.x() <= b.clearHi.x() && hi.z() <= b.clearHi.z();
+  }
+
   // The fixed colliders' side of Carried: true when every one the bounds could touch carries them.
   // The walk looks a ring of kCarryReach wider first; when that is clear, the body remembers it, and
-  // bounds at the same height within it are answered from memory until a fixed collider changes
-  // (every collider the bounds could touch then carries the whole ring: the same answer).
-  bool FixedCarry(Body& b, CarryCheck& carry) {
-    const btVector3& lo = carry.lo;
-    const btVector3& hi = carry.hi;
-    if (b.clearStamp == fixedStamp && lo.y() == b.clearLo.y() && hi.y() == b.clearHi.y() &&
-        lo.x() >= b.clearLo.x() && lo.z() >= b.clearLo.z() && hi.x() <= b.clearHi.x() && hi.z() <= b.clearHi.z())
-      return true;
+  // bounds at the same height within it are answered from memory (KnownClear) until a fixed
+  // collider changes (every collider the bounds could touch then carries the whole ring: the same
+  // answer).
+  bool FixedCarry(Body& b, btBroadphaseProxy* self, const btVector3& lo, const btVector3& hi) {
+    CarryCheck carry;
+    carry.filter = &layerFilter;
+    carry.self = self;
+    carry.lo = lo;
+    carry.hi = hi;
     const btVector3 slack(kRestSlack, kRestSlack, kRestSlack);
     const btVector3 ring(kCarryReach, 0.0f, kCarryReach);
     carry.reachLo = lo - ring;
