@@ -48,6 +48,7 @@ Object::~Object() {
   if (s.generation == 0) s.generation = 1;  // never hand out generation 0 again
   t.free.push_back(handle_.index);
   --t.live;
+  ++removals_;
 }
 
 std::size_t Object::LiveCount() { return Objects().live; }

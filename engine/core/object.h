@@ -33,6 +33,10 @@ class Object {
   }
   // Number of live objects (tests and leak checks).
   static std::size_t LiveCount();
+  // How many objects have been removed so far. Raw pointers looked up through Refs while it read N
+  // all still point at their live objects while it reads N: per-frame code that touches many parts
+  // every frame keeps them so, and looks its Refs up again only when this has moved on.
+  static std::uint64_t Removals() { return removals_; }
 
  private:
   struct Slot {
@@ -44,6 +48,7 @@ class Object {
   // initialised, so objects made while other files' statics start up see an empty table, not garbage.
   static inline const Slot* slots_ = nullptr;
   static inline std::uint32_t slotCount_ = 0;
+  static inline std::uint64_t removals_ = 0;
 
   Handle handle_;
 };

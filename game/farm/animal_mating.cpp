@@ -214,9 +214,25 @@ struct PoseRig {
   std::vector<engine::Ref<engine::Transform>> model;  // the model's visible children
   std::vector<engine::Vector3> modelBase;
   int seenChildren = -1;
+  // The same transforms looked up (null where one is gone), good while no object has been removed
+  // since: a pose touches every part every frame, and a look-up per part was much of its cost.
+  engine::Transform* rootNow = nullptr;
+  std::vector<engine::Transform*> legsNow;
+  std::vector<engine::Transform*> modelNow;
+  std::uint64_t removalsSeen = ~std::uint64_t{0};
+
+  void LookUp() {
+    removalsSeen = engine::Object::Removals();
+    rootNow = root.get();
+    legsNow.resize(legs.size());
+    for (std::size_t i = 0; i < legs.size(); ++i) legsNow[i] = legs[i].get();
+    modelNow.resize(model.size());
+    for (std::size_t i = 0; i < model.size(); ++i) modelNow[i] = model[i].get();
+  }
 
   void Refresh() {
-    engine::Transform* r = root.get();
+    if (engine::Object::Removals() != removalsSeen) LookUp();
+    engine::Transform* r = rootNow;
     if (!r || r->childCount() == seenChildren) return;
     seenChildren = r->childCount();
     legs.clear();
@@ -235,6 +251,7 @@ struct PoseRig {
       model.emplace_back(c);
       modelBase.push_back(c->localPosition());
     }
+    LookUp();
   }
   // Writes only what differs from what the parts hold: an idle body's legs stay straight and its
   // parts where they are (only their squash moves), a walking body keeps its parts' scale, so half
@@ -244,16 +261,16 @@ struct PoseRig {
   void Pose(float lift, float squash, float swing) {
     Refresh();
     const engine::Vector3 scale{1.0f + squash * 0.5f, 1.0f - squash, 1.0f + squash * 0.5f};
-    for (std::size_t i = 0; i < model.size(); ++i)
-      if (engine::Transform* t = model[i].get()) {
+    for (std::size_t i = 0; i < modelNow.size(); ++i)
+      if (engine::Transform* t = modelNow[i]) {
         const engine::Vector3 at = modelBase[i] + engine::Vector3{0.0f, lift, 0.0f};
         if (t->localPosition() != at) t->SetLocalPosition(at);
         if (t->localScale() != scale) t->SetLocalScale(scale);
       }
-    if (legs.empty()) return;
+    if (legsNow.empty()) return;
     const engine::Quaternion forth = LegTurn(swing), back = LegTurn(-swing);
-    for (std::size_t i = 0; i < legs.size(); ++i)
-      if (engine::Transform* t = legs[i].get()) {
+    for (std::size_t i = 0; i < legsNow.size(); ++i)
+      if (engine::Transform* t = legsNow[i]) {
         const engine::Quaternion& q = (i % 2 == 0) ? forth : back;
         if (t->localRotation() != q) t->SetLocalRotation(q);
       }

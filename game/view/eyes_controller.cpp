@@ -20,6 +20,7 @@ void EyesController::RotateEye(engine::Transform& eye) {
     if (r.eye.get() == &eye || (!roll && r.phase == Roll::Phase::Off)) roll = &r;
   if (!roll) return;
   roll->eye = &eye;
+  roll->now = &eye;
   roll->phase = Roll::Phase::Draw;
   roll->steppedFrame = engine::Time().frame;
   Step(*roll);
@@ -27,6 +28,11 @@ void EyesController::RotateEye(engine::Transform& eye) {
 
 void EyesController::OnFrame() {
   const std::int64_t frame = engine::Time().frame;
+  // The eyes are looked up again only once some object has gone: every eye turns every frame.
+  if (engine::Object::Removals() != removalsSeen_) {
+    removalsSeen_ = engine::Object::Removals();
+    for (Roll& roll : rolls_) roll.now = roll.eye.get();
+  }
   for (Roll& roll : rolls_) {
     // A roll started this frame has had its step.
     if (roll.phase == Roll::Phase::Off || roll.steppedFrame == frame) continue;
@@ -47,7 +53,7 @@ void EyesController::Step(Roll& r) {
         [[fallthrough]];
       case Phase::Hold: {
         if (PlayerSettings::ReducedMotion()) return;
-        const engine::Transform* eye = r.eye.get();
+        const engine::Transform* eye = r.now;
         if (!eye) {
           r.phase = Phase::Off;
           return;
@@ -74,7 +80,7 @@ void EyesController::Step(Roll& r) {
         }
         const float k = std::clamp(dt * 10.0f, 0.0f, 1.0f);
         r.progress = r.progress + (r.rotation - r.progress) * k;
-        engine::Transform* eye = r.eye.get();
+        engine::Transform* eye = r.now;
         if (!eye) {
           r.phase = Phase::Off;
           return;
@@ -93,7 +99,7 @@ void EyesController::Step(Roll& r) {
         return;
       }
       case Phase::Settle:
-        if (!r.eye) {
+        if (!r.now) {
           r.phase = Phase::Off;
           return;
         }

@@ -34,6 +34,7 @@ class EyesController : public engine::Component {
   struct Roll {
     enum class Phase : std::uint8_t { Off, Draw, Hold, Turn, Settle };
     engine::Ref<engine::Transform> eye;
+    engine::Transform* now = nullptr;  // eye looked up, while no object has been removed since
     Phase phase = Phase::Off;
     bool waited = false;          // the roll has waited for a frame at least once
     std::int64_t steppedFrame = -1;
@@ -45,6 +46,7 @@ class EyesController : public engine::Component {
   static void Step(Roll& roll);
 
   std::array<Roll, 2> rolls_;
+  std::uint64_t removalsSeen_ = ~std::uint64_t{0};  // engine::Object::Removals() at the last look-up
 };
 
 }  // namespace game

@@ -176,7 +176,11 @@ TEST_F(SceneFrame, RefsReadAbsentOnceTheObjectIsRemoved) {
   scene().Destroy(o);  // twice: still one removal
   EXPECT_TRUE(objRef) << "still there until the end of the frame";
   EXPECT_TRUE(o->IsDestroyed());
+  // What caches of looked-up pointers watch: it holds while nothing is removed, and moves on with
+  // the removal.
+  const std::uint64_t removals = engine::Object::Removals();
   scene().Frame(0.01f);
+  EXPECT_GT(engine::Object::Removals(), removals);
   EXPECT_FALSE(objRef);
   EXPECT_FALSE(compRef);
   EXPECT_TRUE(objRef == nullptr);

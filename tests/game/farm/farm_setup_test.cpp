@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
 #include <vector>
 
+#include "engine/anim/animator.h"
 #include "engine/core/game_object.h"
+#include "engine/core/mesh_renderer.h"
 #include "engine/core/scene.h"
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
@@ -49,6 +54,32 @@ TEST_F(FarmSetupTest, EveryCatalogueBodyComesOutAFarmAnimalStandingOnTheGround) 
     EXPECT_EQ(root->layer(), game::kAnimalLayer);
     EXPECT_NEAR(root->transform().position().y, 0.0f, 0.05f) << "neither sunk into the grass nor floating";
   }
+}
+
+// The poses keep a body's parts looked up from frame to frame: a leg taken off is let go as soon as
+// it is removed (a write through a stale look-up is a use after free under the sanitizers), and
+// the other legs keep swinging.
+TEST_F(FarmSetupTest, APartThatGoesIsLetGoByThePosesAndTheRestKeepMoving) {
+  engine::GameObject* root = Build(*Catalogue().Animals().front());
+  root->GetComponent<engine::Animator>()->SetTrigger("Walk");
+  Frames(10);
+  std::vector<engine::Transform*> legs;
+  std::vector<engine::Transform*> stack{&root->transform()};
+  while (!stack.empty()) {
+    engine::Transform* t = stack.back();
+    stack.pop_back();
+    std::string name = t->gameObject()->name();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (name.find("leg") != std::string::npos && t->gameObject()->GetComponent<engine::MeshRenderer>())
+      legs.push_back(t);
+    for (engine::Transform* c : t->children()) stack.push_back(c);
+  }
+  ASSERT_GE(legs.size(), 2u);
+  scene().Destroy(legs[0]->gameObject());
+  Frames(1);  // gone at the end of this frame
+  const engine::Quaternion before = legs[1]->localRotation();
+  Frames(5);
+  EXPECT_NE(legs[1]->localRotation(), before) << "the other legs still swing";
 }
 
 TEST_F(FarmSetupTest, InstallingAgainReplacesTheDecoratorInsteadOfAddingASecond) {

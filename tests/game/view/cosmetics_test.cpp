@@ -116,6 +116,26 @@ TEST_F(CosmeticsTest, EyeRollsEvenOnAHugeFrameStartOneRollPerFrame) {
   game::PlayerSettings::SetReducedMotion(false);
 }
 
+// The controller keeps its eyes looked up from frame to frame: an eye that goes is let go as soon
+// as it is removed (a write through a stale look-up is a use after free under the sanitizers), the
+// other keeps rolling, and whatever is made next in its place is never turned.
+TEST_F(CosmeticsTest, AnEyeThatGoesIsLetGoAndTheOtherKeepsRolling) {
+  game::PlayerSettings::SetReducedMotion(false);
+  engine::GameObject* animal = scene().CreateObject("Animal");
+  engine::GameObject* left = scene().CreateObject("EyeL", &animal->transform());
+  engine::GameObject* right = scene().CreateObject("EyeR", &animal->transform());
+  auto* eyes = animal->AddComponent<game::EyesController>();
+  eyes->_eyes = {&left->transform(), &right->transform()};
+  Frames(3, 1.0f / 60.0f);
+  scene().Destroy(left);
+  Frames(1, 1.0f / 60.0f);  // gone at the end of this frame
+  engine::GameObject* fresh = scene().CreateObject("Fresh", &animal->transform());
+  const engine::Quaternion before = right->transform().localRotation();
+  Frames(5, 1.0f / 60.0f);
+  EXPECT_NE(right->transform().localRotation(), before) << "the other eye keeps rolling";
+  EXPECT_EQ(fresh->transform().localRotation(), engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+}
+
 // Ten seconds at 60 frames a second is a dozen rolls per eye: one after another they start
 // nothing new, so a farm of rolling eyes costs no allocation per frame.
 TEST_F(CosmeticsTest, RollAfterRollAllocatesNothing) {
