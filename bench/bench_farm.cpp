@@ -8,6 +8,8 @@
 //   eggs_laid:   eggs lying in the nests at the end, to show the pairing ran
 #include <benchmark/benchmark.h>
 
+#include "bench/fixed_frames.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -87,26 +89,5 @@ void BM_FarmFrame(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --frames=N runs exactly N timed frames once per size instead of timing for two seconds.
-  long frames = 0;
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg.starts_with("--frames="))
-      frames = std::strtol(argv[i] + 9, nullptr, 10);
-    else
-      argv[kept++] = argv[i];
-  }
-  argc = kept;
-  auto* bench = benchmark::RegisterBenchmark("BM_FarmFrame", BM_FarmFrame);
-  bench->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
-  if (frames > 0)
-    bench->Iterations(frames);
-  else
-    bench->MinTime(2.0);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunFrameBenchmark(argc, argv, "BM_FarmFrame", BM_FarmFrame, {50, 100, 200, 400}, benchmark::kMicrosecond);
 }

@@ -32,6 +32,8 @@
 // slow, so N of 4 and 8), the driver's generated code included.
 #include <benchmark/benchmark.h>
 
+#include "bench/fixed_frames.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -322,25 +324,5 @@ void BM_RenderFarmFrame(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  long frames = 0;
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg.starts_with("--frames="))
-      frames = std::strtol(argv[i] + 9, nullptr, 10);
-    else
-      argv[kept++] = argv[i];
-  }
-  argc = kept;
-  auto* bench = benchmark::RegisterBenchmark("BM_RenderFarmFrame", BM_RenderFarmFrame);
-  bench->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
-  if (frames > 0)
-    bench->Iterations(frames);
-  else
-    bench->MinTime(2.0);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunFrameBenchmark(argc, argv, "BM_RenderFarmFrame", BM_RenderFarmFrame, {0, 2, 4}, benchmark::kMillisecond);
 }

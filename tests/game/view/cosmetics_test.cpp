@@ -24,6 +24,22 @@ using engine::Vector3;
 class CosmeticsTest : public testing_support::SceneTest {
  protected:
   CosmeticsTest() { game::CosmeticRandom() = engine::SystemRandom(20261223u); }
+
+  struct Pair {
+    engine::GameObject* animal;
+    engine::GameObject* left;
+    engine::GameObject* right;
+    game::EyesController* eyes;
+  };
+  // An animal with two eyes and the controller that rolls them.
+  Pair RollingPair() {
+    engine::GameObject* animal = scene().CreateObject("Animal");
+    engine::GameObject* left = scene().CreateObject("EyeL", &animal->transform());
+    engine::GameObject* right = scene().CreateObject("EyeR", &animal->transform());
+    auto* eyes = animal->AddComponent<game::EyesController>();
+    eyes->_eyes = {&left->transform(), &right->transform()};
+    return {animal, left, right, eyes};
+  }
 };
 
 // Ground on layer 8 at y = 0, and an animal whose head is forward and back legs behind.
@@ -94,11 +110,7 @@ TEST_F(CosmeticsTest, BillboardPitchesToTheCameraWithYawAndHalfTurnedRollFixed) 
 
 TEST_F(CosmeticsTest, EyeRollsEvenOnAHugeFrameStartOneRollPerFrame) {
   game::PlayerSettings::SetReducedMotion(false);
-  engine::GameObject* animal = scene().CreateObject("Animal");
-  engine::GameObject* left = scene().CreateObject("EyeL", &animal->transform());
-  engine::GameObject* right = scene().CreateObject("EyeR", &animal->transform());
-  auto* eyes = animal->AddComponent<game::EyesController>();
-  eyes->_eyes = {&left->transform(), &right->transform()};
+  auto [animal, left, right, eyes] = RollingPair();
   Frames(1, 1.0f / 60.0f);
   // Ordinary frames: the eye turns a bit each frame.
   const engine::Quaternion before = left->transform().localRotation();
@@ -121,11 +133,7 @@ TEST_F(CosmeticsTest, EyeRollsEvenOnAHugeFrameStartOneRollPerFrame) {
 // other keeps rolling, and whatever is made next in its place is never turned.
 TEST_F(CosmeticsTest, AnEyeThatGoesIsLetGoAndTheOtherKeepsRolling) {
   game::PlayerSettings::SetReducedMotion(false);
-  engine::GameObject* animal = scene().CreateObject("Animal");
-  engine::GameObject* left = scene().CreateObject("EyeL", &animal->transform());
-  engine::GameObject* right = scene().CreateObject("EyeR", &animal->transform());
-  auto* eyes = animal->AddComponent<game::EyesController>();
-  eyes->_eyes = {&left->transform(), &right->transform()};
+  auto [animal, left, right, eyes] = RollingPair();
   Frames(3, 1.0f / 60.0f);
   scene().Destroy(left);
   Frames(1, 1.0f / 60.0f);  // gone at the end of this frame
@@ -140,11 +148,7 @@ TEST_F(CosmeticsTest, AnEyeThatGoesIsLetGoAndTheOtherKeepsRolling) {
 // nothing new, so a farm of rolling eyes costs no allocation per frame.
 TEST_F(CosmeticsTest, RollAfterRollAllocatesNothing) {
   game::PlayerSettings::SetReducedMotion(false);
-  engine::GameObject* animal = scene().CreateObject("Animal");
-  engine::GameObject* left = scene().CreateObject("EyeL", &animal->transform());
-  engine::GameObject* right = scene().CreateObject("EyeR", &animal->transform());
-  auto* eyes = animal->AddComponent<game::EyesController>();
-  eyes->_eyes = {&left->transform(), &right->transform()};
+  auto [animal, left, right, eyes] = RollingPair();
   Frames(2);
   int turns = 0;
   engine::Quaternion last = left->transform().localRotation();
