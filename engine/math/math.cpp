@@ -18,15 +18,12 @@ Color Color::Lerp(const Color& a, const Color& b, float t) {
 
 namespace math {
 
-float Magnitude(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
 Vector3 Normalized(const Vector3& v) {
   float m = Magnitude(v);
   if (m > kNormalizeEpsilon) return v / m;
   return Vector3(0.0f);
 }
 
-float Distance(const Vector3& a, const Vector3& b) { return Magnitude(a - b); }
 
 Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDelta) {
   Vector3 d = target - current;
@@ -40,9 +37,6 @@ float MoveTowards(float current, float target, float maxDelta) {
   return current + (target > current ? maxDelta : -maxDelta);
 }
 
-float Clamp01(float t) { return std::clamp(t, 0.0f, 1.0f); }
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * Clamp01(t); }
 
 Quaternion AngleAxis(float degrees, const Vector3& axis) {
   return glm::angleAxis(glm::radians(degrees), Normalized(axis));
@@ -81,17 +75,6 @@ Vector3 EulerAngles(const Quaternion& qIn) {
   }
   return {Repeat360(static_cast<float>(glm::degrees(x))), Repeat360(static_cast<float>(glm::degrees(y))),
           Repeat360(static_cast<float>(glm::degrees(z)))};
-}
-
-Quaternion Nlerp(const Quaternion& a, const Quaternion& b, float t) {
-  t = Clamp01(t);
-  Quaternion bb = b;
-  if (glm::dot(a, b) < 0.0f) bb = -b;
-  Quaternion r(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t,
-               a.z + (bb.z - a.z) * t);
-  float len = std::sqrt(r.w * r.w + r.x * r.x + r.y * r.y + r.z * r.z);
-  if (len <= 0.0f) return Quaternion(1, 0, 0, 0);
-  return Quaternion(r.w / len, r.x / len, r.y / len, r.z / len);
 }
 
 Quaternion LookRotation(const Vector3& forwardIn, const Vector3& upIn) {

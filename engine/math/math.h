@@ -3,6 +3,9 @@
 //
 // Positions and directions are glm vectors; +y is up and an object's "forward" is its local +z.
 // Euler angles are degrees and are applied z first, then x, then y; angles read back lie in [0, 360).
+#include <algorithm>
+#include <cmath>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -33,14 +36,15 @@ inline constexpr Vector3 kForward{0, 0, 1};
 inline constexpr Vector3 kUp{0, 1, 0};
 inline constexpr Vector3 kRight{1, 0, 0};
 
+// The small ones are inline: the eyes and the walks call them for every animal every frame.
+inline float Magnitude(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 // Unit vector, or zero when the length is not above 0.00001.
 Vector3 Normalized(const Vector3& v);
-float Magnitude(const Vector3& v);
-float Distance(const Vector3& a, const Vector3& b);
+inline float Distance(const Vector3& a, const Vector3& b) { return Magnitude(a - b); }
 Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDelta);
-float Clamp01(float t);
-float Lerp(float a, float b, float t);  // t clamped
-Vector3 Lerp(const Vector3& a, const Vector3& b, float t);  // t clamped
+inline float Clamp01(float t) { return std::clamp(t, 0.0f, 1.0f); }
+inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }  // t clamped
+inline Vector3 Lerp(const Vector3& a, const Vector3& b, float t) { return a + (b - a) * Clamp01(t); }  // t clamped
 float MoveTowards(float current, float target, float maxDelta);
 
 // Rotation from Euler degrees: about z, then x, then y.
@@ -49,7 +53,15 @@ inline Quaternion Euler(const Vector3& e) { return Euler(e.x, e.y, e.z); }
 // Euler degrees of a rotation, each in [0, 360).
 Vector3 EulerAngles(const Quaternion& q);
 // Normalised linear blend along the shorter way; t clamped to [0, 1].
-Quaternion Nlerp(const Quaternion& a, const Quaternion& b, float t);
+inline Quaternion Nlerp(const Quaternion& a, const Quaternion& b, float t) {
+  t = Clamp01(t);
+  Quaternion bb = b;
+  if (glm::dot(a, b) < 0.0f) bb = -b;
+  Quaternion r(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t, a.z + (bb.z - a.z) * t);
+  float len = std::sqrt(r.w * r.w + r.x * r.x + r.y * r.y + r.z * r.z);
+  if (len <= 0.0f) return Quaternion(1, 0, 0, 0);
+  return Quaternion(r.w / len, r.x / len, r.y / len, r.z / len);
+}
 // Forward along `forward`, world up as up; identity for a zero vector.
 Quaternion LookRotation(const Vector3& forward, const Vector3& up = kUp);
 Quaternion AngleAxis(float degrees, const Vector3& axis);

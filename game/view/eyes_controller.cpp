@@ -1,7 +1,6 @@
 #include "game/view/eyes_controller.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/time/time.h"
 #include "game/core/player_settings.h"
@@ -68,10 +67,8 @@ void EyesController::Step(Roll& r) {
       case Phase::Turn: {
         if (PlayerSettings::ReducedMotion()) return;
         const float dt = engine::Time().delta;
-        // math::Distance, Lerp and Nlerp written out, the same operations in the same order: every
-        // eye of the farm turns here every frame, and the calls were most of its cost.
-        const engine::Vector3 gap = r.progress - r.rotation;
-        if (std::sqrt(gap.x * gap.x + gap.y * gap.y + gap.z * gap.z) <= dt * 10.0f) {
+        // Every eye of the farm turns here every frame: the math below is inline (math.h).
+        if (engine::math::Distance(r.progress, r.rotation) <= dt * 10.0f) {
           r.phase = Phase::Settle;
           // Over at once (a long frame): the next roll begins next frame, so rolls cannot chain
           // without end.
@@ -79,22 +76,13 @@ void EyesController::Step(Roll& r) {
           break;
         }
         const float k = std::clamp(dt * 10.0f, 0.0f, 1.0f);
-        r.progress = r.progress + (r.rotation - r.progress) * k;
+        r.progress = engine::math::Lerp(r.progress, r.rotation, k);
         engine::Transform* eye = r.now;
         if (!eye) {
           r.phase = Phase::Off;
           return;
         }
-        const engine::Quaternion& a = eye->localRotation();
-        engine::Quaternion b = r.goal;
-        if (glm::dot(a, b) < 0.0f) b = -b;
-        const engine::Quaternion blend(a.w + (b.w - a.w) * k, a.x + (b.x - a.x) * k, a.y + (b.y - a.y) * k,
-                                       a.z + (b.z - a.z) * k);
-        const float len =
-            std::sqrt(blend.w * blend.w + blend.x * blend.x + blend.y * blend.y + blend.z * blend.z);
-        eye->SetLocalRotation(len <= 0.0f ? engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f)
-                                          : engine::Quaternion(blend.w / len, blend.x / len, blend.y / len,
-                                                               blend.z / len));
+        eye->SetLocalRotation(engine::math::Nlerp(eye->localRotation(), r.goal, k));
         r.waited = true;
         return;
       }
