@@ -29,8 +29,6 @@ using engine::Vector3;
 
 // Far beyond the farm's ground (60 units across, centred on the origin) and behind no tree.
 const Vector3 kStage{80.0f, 0.0f, 0.0f};
-// Where the parents' slots sit on a portrait screen, as fractions of it (the HUD's egg panel puts
-// them above its sheet), and how far in front of the farm camera the models stand.
 constexpr float kPodiumDepth = 1.4f;
 constexpr float kPodiumHeight = 1.1f;
 
