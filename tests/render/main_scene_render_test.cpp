@@ -29,6 +29,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/core/world_text.h"
+#include "engine/random/random.h"
+#include "game/view/cosmetic_random.h"
 #include "game/core/animal_data.h"
 #include "game/core/animal_material.h"
 #include "game/core/content_loader.h"
@@ -83,6 +85,10 @@ class MainSceneRenderTest : public ::testing::Test {
     store_ = engine::Store::OpenInMemory();
     engine::SetActivePrefs(store_.get());
     engine::ResetTime();
+    // The animals wander and roll their eyes at random: seeded, the picture is the same every run
+    // (a wandering pig could end up behind an egg from the camera, one run in ten).
+    engine::Random::Seed(20261223u);
+    game::CosmeticRandom() = engine::SystemRandom(20261223u);
     const glm::ivec2 size = device_->DrawableSize();
     engine::Screen::SetSize(size.x, size.y);
     // As the app starts the game: Boot first, which hands over to Main on its first frame.
