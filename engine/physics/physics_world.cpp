@@ -576,6 +576,11 @@ struct PhysicsWorld::Impl {
     btVector3 reachLo{0, 0, 0}, reachHi{0, 0, 0};  // the sideways extent a carrier must reach past
     bool carried = false;
     bool blocked = false;
+    // When set, a fixed collider that does not carry the body blocks it only if its shape comes
+    // within kRestSlack of the body's: bounds meet well before shapes do (a box turned about y, a
+    // round egg), and a body clear of every surface is left asleep as it would lie untouched.
+    bool exact = false;
+    OrientedBox shape;
 
     bool Carries(const Col& c) const {
       if (c.kind != Kind::Box) return false;
@@ -600,7 +605,14 @@ struct PhysicsWorld::Impl {
     void Process(const btDbvtNode* leaf) override {
       const Col& c = *static_cast<const Col*>(leaf->data);
       if (!filter->needBroadphaseCollision(self, c.fixed->getBroadphaseHandle())) return;
-      (Carries(c) ? carried : blocked) = true;
+      if (Carries(c))
+        carried = true;
+      else if (!exact || Reaches(c))
+        blocked = true;
+    }
+    bool Reaches(const Col& c) const {
+      return WithShapeAt(c, c.fixed->getWorldTransform(),
+                         [this](const auto& other) { return ShapesTouch(shape, other, kRestSlack); });
     }
   };
 
@@ -653,7 +665,7 @@ struct PhysicsWorld::Impl {
       body.getCollisionShape()->getAabb(pose, lo, hi);
     }
     // Most slides stay within the clear ground the body saw last: answered before any walk is set up.
-    if (!KnownClear(b, lo, hi) && !FixedCarry(b, self, lo, hi)) return false;
+    if (!KnownClear(b, lo, hi) && !FixedCarry(b, self, pose, lo, hi)) return false;
     if (meeting == 0) return true;
     const btVector3 slack(kRestSlack, kRestSlack, kRestSlack);
     const btDbvtVolume around = btDbvtVolume::FromMM(lo - slack, hi + slack);
@@ -676,7 +688,7 @@ struct PhysicsWorld::Impl {
   // bounds at the same height within it are answered from memory (KnownClear) until a fixed
   // collider changes (every collider the bounds could touch then carries the whole ring: the same
   // answer).
-  bool FixedCarry(Body& b, btBroadphaseProxy* self, const btVector3& lo, const btVector3& hi) {
+  bool FixedCarry(Body& b, btBroadphaseProxy* self, const btTransform& pose, const btVector3& lo, const btVector3& hi) {
     CarryCheck carry;
     carry.filter = &layerFilter;
     carry.self = self;
@@ -694,11 +706,19 @@ struct PhysicsWorld::Impl {
       b.clearHi = carry.reachHi;
       return true;
     }
-    // Something near: the question for the bounds themselves.
+    // Something near: the question for the bounds themselves, and for a box body whether the
+    // shapes near it actually reach its own.
     b.clearStamp = 0;
     carry.carried = carry.blocked = false;
     carry.reachLo = lo;
     carry.reachHi = hi;
+    const btCollisionShape& own = *b.body->getCollisionShape();
+    if (own.getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      carry.exact = true;
+      carry.shape.center = FromBt(pose.getOrigin());
+      for (int i = 0; i < 3; ++i) carry.shape.axes[i] = FromBt(pose.getBasis().getColumn(i));
+      carry.shape.half = FromBt(static_cast<const btBoxShape&>(own).getHalfExtentsWithMargin());
+    }
     fixedTree.collideTVNoStackAlloc(fixedTree.m_root, btDbvtVolume::FromMM(lo - slack, hi + slack), nodeStack, carry);
     return carry.carried && !carry.blocked;
   }
@@ -899,7 +919,11 @@ struct PhysicsWorld::Impl {
   // SphereShape or a CapsuleShape: the overlap and the ray tests share one way to place it.
   template <class F>
   static bool WithWorldShape(const Col& c, F&& f) {
-    const btTransform& pose = c.probe;
+    return WithShapeAt(c, c.probe, std::forward<F>(f));
+  }
+  // The same for the collider's shape placed at `pose`.
+  template <class F>
+  static bool WithShapeAt(const Col& c, const btTransform& pose, F&& f) {
     const btMatrix3x3& basis = pose.getBasis();
     const Vector3 at = FromBt(pose.getOrigin());
     switch (c.kind) {

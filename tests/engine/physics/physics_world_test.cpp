@@ -500,6 +500,55 @@ TEST_F(Physics, BodyStandingStillOnFlatGroundSleepsAtOnce) {
   }
 }
 
+// A turn-locked body (the farm's animals) beside a round fixed collider (an egg in its nest) whose
+// bounds meet its own but whose surface is out of reach sleeps at once as on open ground; one the
+// ball touches keeps Bullet's timing. Slid on until the ball's surface is within reach, the sleeper
+// wakes and is pushed off it.
+TEST_F(Physics, RoundColliderWakesATurnLockedBodyOnlyWithinReachOfItsSurface) {
+  constexpr int kAnimals = 9;
+  struct Case {
+    const char* what;
+    Vector3 ball;  // centre of a fixed ball of radius 0.32; the body spans x +-0.4, z +-0.45
+    bool asleep;   // no longer written back a second after it stood
+  };
+  const Case cases[] = {
+      {"ball across its corner, 0.1 from it", {0.7f, 0.38f, 0.75f}, true},
+      {"ball against its side", {0.72f, 0.38f, 0.0f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::Scene scene;
+    engine::Scene::SetActive(&scene);
+    GameObject* ground = scene.CreateObject("ground");
+    ground->transform().SetPosition({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->size = {20, 1, 20};
+    GameObject* ball = scene.CreateObject("ball");
+    ball->transform().SetPosition(c.ball);
+    ball->AddComponent<SphereCollider>()->radius = 0.32f;
+    GameObject* animal = AnimalBody(scene, kAnimals);
+    for (int i = 0; i < 50; ++i) scene.Frame(0.02f);
+    engine::Transform& t = animal->transform();
+    const std::uint32_t seen = t.version();
+    for (int i = 0; i < 5; ++i) scene.Frame(0.02f);
+    EXPECT_EQ(t.version() == seen, c.asleep);
+    EXPECT_NEAR(t.position().y, 0.0f, 0.01f);
+    if (c.asleep) {
+      for (int i = 0; i < 10; ++i) {  // 0.25 along x: its corner 0.02 inside the ball
+        t.SetPosition(t.position() + Vector3(0.025f, 0, 0));
+        scene.Frame(0.02f);
+      }
+      const std::uint32_t slid = t.version();
+      for (int i = 0; i < 30; ++i) scene.Frame(0.02f);
+      EXPECT_NE(t.version(), slid);  // woken, and written back as it is pushed
+      const Vector3 p = t.position();
+      const float gapX = std::max(0.0f, c.ball.x - (p.x + 0.4f)), gapZ = std::max(0.0f, c.ball.z - (p.z + 0.45f));
+      EXPECT_GT(std::sqrt(gapX * gapX + gapZ * gapZ), 0.3f);  // off the ball's surface
+      EXPECT_NEAR(p.y, 0.0f, 0.05f);
+    }
+    engine::Scene::SetActive(&this->scene());
+  }
+}
+
 // A body that slid asleep over flat ground remembers the clear ground around it for its next slides;
 // a wall put up against it while it stands must still wake it on its next nudge, and push it out.
 TEST_F(Physics, WallPutUpAgainstADozingBodyPushesItOnItsNextSlide) {
