@@ -21,6 +21,9 @@
 // repeatable and honest for a 2-core phone-like machine. An LP_NUM_THREADS already in the
 // environment wins, to see how the frame scales; raster_threads says which was used.
 // BENCH_RENDER_PNG=/tmp/farm writes /tmp/farm_msaa<N>.png of the frame after the run.
+// BENCH_RENDER_LEAVE_OUT=letters leaves kinds of things out of the farm frame, to see what each
+// costs: a the animals, o the outline, g the ground, f the fence, s the trees and nests, h the
+// shadows, b the sprites, t the name tags, u the HUD.
 //
 // Wall-clock figures on a shared machine swing by more than most changes to the frame, so two builds
 // are best compared by what they execute: --frames=N runs exactly N timed iterations (one farm frame
@@ -161,6 +164,9 @@ struct FarmFrame {
   std::vector<std::string> names;
 
   FarmFrame() {
+    const char* leave_out = std::getenv("BENCH_RENDER_LEAVE_OUT");
+    const std::string_view left_out = leave_out ? leave_out : "";
+    auto on = [&](char kind) { return left_out.find(kind) == std::string_view::npos; };
     packet.size = {kWidth, kHeight};
     CameraPass pass;
     const glm::vec3 eye{0, 11, -13};
@@ -169,33 +175,40 @@ struct FarmFrame {
     pass.clear = glm::vec4(0.62f, 0.82f, 0.96f, 1.0f);
     const glm::quat none(1, 0, 0, 0);
     // Grass to the horizon and a lighter meadow a hair above it: two layers over most of the frame.
-    pass.meshes.push_back({{Primitive::Box, Shading::Smooth}, Trs({0, -0.5f, 0}, none, {60, 1, 60}),
-                           {0.49f, 0.76f, 0.42f, 1}});
-    pass.meshes.push_back({{Primitive::Box, Shading::Smooth}, Trs({0, -0.495f, 2}, none, {13, 1, 16}),
-                           {0.57f, 0.83f, 0.48f, 1}});
-    AddFence(pass, {-5.5f, -6.0f}, {5.5f, 10.0f});
-    AddScenery(pass);
+    if (on('g')) {
+      pass.meshes.push_back({{Primitive::Box, Shading::Smooth}, Trs({0, -0.5f, 0}, none, {60, 1, 60}),
+                             {0.49f, 0.76f, 0.42f, 1}});
+      pass.meshes.push_back({{Primitive::Box, Shading::Smooth}, Trs({0, -0.495f, 2}, none, {13, 1, 16}),
+                             {0.57f, 0.83f, 0.48f, 1}});
+    }
+    if (on('f')) AddFence(pass, {-5.5f, -6.0f}, {5.5f, 10.0f});
+    if (on('s')) AddScenery(pass);
     const glm::vec4 palette[] = {{0.98f, 0.85f, 0.9f, 1}, {0.95f, 0.9f, 0.65f, 1}, {0.7f, 0.85f, 0.98f, 1},
                                  {0.8f, 0.95f, 0.8f, 1},  {0.9f, 0.8f, 0.98f, 1}};
-    for (int i = 0; i < 50; ++i) {
+    const int animals = on('a') ? 50 : 0;
+    for (int i = 0; i < animals; ++i) {
       const glm::vec3 at{static_cast<float>(i % 5) * 2.2f - 4.4f, 0.0f, static_cast<float>(i / 5) * 1.6f - 5.0f};
       AddAnimal(pass, at, 3.1f + 0.3f * std::sin(static_cast<float>(i)), palette[i % 5], glm::vec4(glm::vec3(palette[(i + 2) % 5]) * 0.8f, 1.0f),
                 i % 3 == 0 ? Shading::Flat : Shading::Smooth);
     }
     // The picked-up animal, in the middle of the frame: its parts again, ringed.
-    const auto picked = pass.meshes.end() - 50 * kPartsPerAnimal + 37 * kPartsPerAnimal;
-    pass.AddOutline(std::vector<MeshDraw>(picked, picked + kPartsPerAnimal), {1.0f, 0.88f, 0.4f, 1}, 3.0f);
-    for (int i = 0; i < 200; ++i) {
+    if (animals > 0 && on('o')) {
+      const auto picked = pass.meshes.end() - animals * kPartsPerAnimal + 37 * kPartsPerAnimal;
+      pass.AddOutline(std::vector<MeshDraw>(picked, picked + kPartsPerAnimal), {1.0f, 0.88f, 0.4f, 1}, 3.0f);
+    }
+    for (int i = 0; i < (on('b') ? 200 : 0); ++i) {
       const float t = static_cast<float>(i);
       pass.billboards.push_back({{std::sin(t * 1.3f) * 5.0f, 0.5f + std::fmod(t * 0.37f, 3.0f), std::cos(t * 0.7f) * 8.0f},
                                  0.3f, {1.0f, 0.5f, 0.6f, 0.9f}, static_cast<SpriteShape>(i % kSpriteShapeCount)});
     }
     for (int i = 0; i < 15; ++i) names.push_back("Fluffy " + std::to_string(i + 1));
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < (on('t') ? 15 : 0); ++i) {
       pass.texts.push_back({{static_cast<float>(i % 5) * 2.2f - 4.4f, 1.8f, static_cast<float>(i / 5) * 1.6f - 5.0f},
                             names[static_cast<std::size_t>(i)], 0.35f, {1, 1, 1, 1}});
     }
+    if (!on('h')) pass.shadows.clear();
     packet.passes.push_back(std::move(pass));
+    if (!on('u')) return;
 
     // HUD: a top bar with counters, a column of buttons, and a bottom panel with a card.
     auto quad = [&](glm::vec4 rect, glm::vec4 color, float radius) {

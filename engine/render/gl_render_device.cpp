@@ -53,7 +53,7 @@ class GlRenderDevice final : public RenderDevice {
   // Draws the pass's 3D content, and then its world texts if `with_texts`, into `viewport` (pixels
   // from the top-left of a `screen`-sized target, which must be bound). Returns the draw calls.
   int DrawPass(const CameraPass& pass, glm::ivec4 viewport, glm::ivec2 screen, float pixel_scale, bool clear,
-               bool with_texts);
+               bool with_texts, PassTarget target = {});
   // The pass's world texts, laid out in screen pixels at their projected spots, clipped to `viewport`.
   int DrawWorldTexts(const CameraPass& pass, glm::ivec4 viewport, glm::ivec2 screen);
   TextureId StoreTexture(int width, int height, const std::uint8_t* premultiplied);
@@ -205,7 +205,7 @@ bool GlRenderDevice::EnsureFrameTarget(glm::ivec2 size) {
 }
 
 int GlRenderDevice::DrawPass(const CameraPass& pass, glm::ivec4 viewport, glm::ivec2 screen, float pixel_scale,
-                             bool clear, bool with_texts) {
+                             bool clear, bool with_texts, PassTarget target) {
   const GLint gl_y = screen.y - (viewport.y + viewport.w);
   glViewport(viewport.x, gl_y, viewport.z, viewport.w);
   glScissor(viewport.x, gl_y, viewport.z, viewport.w);
@@ -227,7 +227,7 @@ int GlRenderDevice::DrawPass(const CameraPass& pass, glm::ivec4 viewport, glm::i
     glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   }
   glEnable(GL_SCISSOR_TEST);
-  int draws = scene_->Draw(pass, glm::vec2(viewport.z, viewport.w), pixel_scale);
+  int draws = scene_->Draw(pass, glm::vec2(viewport.z, viewport.w), pixel_scale, target);
   if (with_texts) draws += DrawWorldTexts(pass, viewport, screen);
   glDisable(GL_SCISSOR_TEST);
   return draws;
@@ -315,7 +315,8 @@ void GlRenderDevice::Render(const FramePacket& packet) {
       covered_later = overlaps(viewport, passViewports_[later]);
     }
     if (!covered_later) lateTexts_.push_back(k);
-    drawCalls_ += DrawPass(packet.passes[passOrder_[k]], viewport, size, scale.y, true, covered_later);
+    drawCalls_ += DrawPass(packet.passes[passOrder_[k]], viewport, size, scale.y, true, covered_later,
+                           {.raySpheres = true, .multisampled = frame_->Samples() > 1});
   }
 
   // The UI smooths its own edges (rounded rects and glyphs are distance fields), so it goes on after

@@ -34,6 +34,15 @@ enum MeshUniform {
 enum OutlineUniform { kOutlineViewProjection, kOutlineViewportSize, kOutlineWidth, kOutlineColor };
 enum ShadowUniform { kShadowViewProjection, kShadowTint };
 enum BillboardUniform { kBillboardView, kBillboardProjection, kBillboardSprites };
+enum SphereUniform {
+  kSphereViewProjection,
+  kSphereCamera,
+  kSphereToLight,
+  kSphereLightColor,
+  kSphereSky,
+  kSphereGround,
+  kSphereMinCoverage,
+};
 
 constexpr GLuint kPositionAttribute = 0;
 constexpr GLuint kNormalAttribute = 1;
@@ -72,8 +81,10 @@ const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(byt
 // True if `m` turns right-handed into left-handed (so front faces wind the other way on screen).
 bool IsMirror(const glm::mat4& m) { return glm::determinant(glm::mat3(m)) < 0.0f; }
 
-// A mesh whose group is this is wholly out of view and not drawn.
+// A mesh whose group is this is wholly out of view and not drawn; one of kRaySphere is a smooth
+// sphere drawn by rays.
 constexpr std::uint16_t kCulled = 0xFFFF;
+constexpr std::uint16_t kRaySphere = 0xFFFE;
 
 // Radius of the sphere about the origin that holds the unit mesh of each primitive (sizes in
 // frame_packet.h): half the cube's diagonal, the round ones' 0.5, the tall ones' half height of 1.
@@ -114,7 +125,11 @@ bool SceneRenderer::Init() {
                                           {"u_view_projection", "u_color"});
   billboardProgram_ = ShaderProgram::Create("billboard", shaders::kBillboardVertex, shaders::kBillboardFragment,
                                              {}, {"u_view", "u_projection", "u_sprites"});
-  if (!meshProgram_ || !groundProgram_ || !outlineProgram_ || !shadowProgram_ || !billboardProgram_) {
+  sphereProgram_ = ShaderProgram::Create("sphere", shaders::kSphereVertex, shaders::kSphereFragment, {},
+                                          {"u_view_projection", "u_camera", "u_to_light", "u_light_color", "u_sky",
+                                           "u_ground", "u_min_coverage"});
+  if (!meshProgram_ || !groundProgram_ || !outlineProgram_ || !shadowProgram_ || !billboardProgram_ ||
+      !sphereProgram_) {
     return false;
   }
 
@@ -164,6 +179,12 @@ bool SceneRenderer::Init() {
                                  {{4, offsetof(BillboardInstance, centre_size)},
                                   {4, offsetof(BillboardInstance, color)},
                                   {1, offsetof(BillboardInstance, shape)}});
+  sphereVao_ = MakeSquareVao(sphereBuffer_, sizeof(Instance),
+                             {{4, offsetof(Instance, model)},
+                              {4, offsetof(Instance, model) + sizeof(glm::vec4)},
+                              {4, offsetof(Instance, model) + 2 * sizeof(glm::vec4)},
+                              {4, offsetof(Instance, model) + 3 * sizeof(glm::vec4)},
+                              {4, offsetof(Instance, color)}});
   glBindVertexArray(0);
 
   std::vector<std::uint8_t> layers;
@@ -200,8 +221,9 @@ SceneRenderer::~SceneRenderer() {
   }
   glDeleteVertexArrays(1, &shadowVao_);
   glDeleteVertexArrays(1, &billboardVao_);
-  const GLuint buffers[] = {instanceBuffer_, cornerBuffer_, shadowBuffer_, billboardBuffer_};
-  glDeleteBuffers(4, buffers);
+  glDeleteVertexArrays(1, &sphereVao_);
+  const GLuint buffers[] = {instanceBuffer_, cornerBuffer_, shadowBuffer_, billboardBuffer_, sphereBuffer_};
+  glDeleteBuffers(5, buffers);
   glDeleteTextures(1, &sprites_);
   glDeleteTextures(2, shadowMaps_);
 }
@@ -312,8 +334,9 @@ int SceneRenderer::DrawBatches(std::uint32_t first_batch, std::uint32_t count, b
   return draws;
 }
 
-int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float pixel_scale) {
+int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float pixel_scale, PassTarget target) {
   BeginPass(pass, viewport_size);
+  raySpheres_ = target.raySpheres && near_ > 0.0f;
   PlanShadows(pass);
   BatchMeshes(pass);
   BatchOutlines(pass, pixel_scale);
@@ -330,6 +353,9 @@ int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float p
   glDisable(GL_STENCIL_TEST);
 
   int draws = 0;
+  // The spheres first: they write their own depth, so nothing spares them the work behind other
+  // things, while the meshes after them skip what the spheres hide.
+  draws += DrawRaySpheres(target.multisampled);
   if (opaqueBatches_ > 0) {
     draws += DrawBatches(0, opaqueBatches_, /*pick_program=*/true);
   }
@@ -360,6 +386,7 @@ void SceneRenderer::BeginPass(const CameraPass& pass, glm::vec2 viewport_size) {
   instances_.clear();
   batches_.clear();
   outlines_.clear();
+  sphereInstances_.clear();
 
   viewMirrored_ = IsMirror(pass.view);
   viewProjection_ = pass.projection * pass.view;
@@ -375,6 +402,12 @@ void SceneRenderer::BeginPass(const CameraPass& pass, glm::vec2 viewport_size) {
   pixelsPerUnit_ = std::max(std::abs(pass.projection[0][0]) * viewport_size.x,
                               std::abs(pass.projection[1][1]) * viewport_size.y) * 0.5f;
 
+  // A perspective projection's near distance (its -z row gives w = -z_view); 0 for any other.
+  const glm::mat4& p = pass.projection;
+  near_ = 0.0f;
+  if (p[2][3] == -1.0f && p[3][3] == 0.0f && p[0][3] == 0.0f && p[1][3] == 0.0f && p[2][2] != 1.0f) {
+    near_ = std::max(p[3][2] / (p[2][2] - 1.0f), 0.0f);
+  }
   camera_ = glm::vec3(glm::inverse(pass.view)[3]);
   toLight_ = -pass.lights.sun.direction;
   toLight_ = glm::length(toLight_) > 1e-6f ? glm::normalize(toLight_) : glm::vec3(0.0f, 1.0f, 0.0f);
@@ -399,11 +432,15 @@ void SceneRenderer::BatchMeshes(const CameraPass& pass) {
     if (!Valid(draw.mesh)) continue;
     const float radius = BoundRadius(draw);
     if (!InView(draw, radius)) continue;
-    groups_[i] = static_cast<std::uint16_t>(GroupOf(draw) + shadowed_[i]);
     const float depth = (pass.view * draw.model[3]).z;
     if (draw.color.a < kOpaqueAlpha) {
+      groups_[i] = static_cast<std::uint16_t>(GroupOf(draw) + shadowed_[i]);
       order_.emplace_back(depth, static_cast<std::uint32_t>(i));
+    } else if (RaySphere(draw, radius) && -depth - radius > 1.5f * near_) {
+      groups_[i] = kRaySphere;
+      opaqueOrder_.emplace_back(radius - depth, static_cast<std::uint32_t>(i));
     } else {
+      groups_[i] = static_cast<std::uint16_t>(GroupOf(draw) + shadowed_[i]);
       opaqueOrder_.emplace_back(radius - depth, static_cast<std::uint32_t>(i));
       ++counts[groups_[i]];
     }
@@ -425,6 +462,10 @@ void SceneRenderer::BatchMeshes(const CameraPass& pass) {
   for (const auto& [far_side, index] : opaqueOrder_) {
     const MeshDraw& draw = pass.meshes[index];
     const std::uint16_t group = groups_[index];
+    if (group == kRaySphere) {
+      sphereInstances_.push_back({draw.model, LinearColor(draw.color)});
+      continue;
+    }
     nearest[group] = std::min(nearest[group], far_side);
     instances_[cursor[group]++] = {draw.model, LinearColor(draw.color)};
   }
@@ -445,6 +486,11 @@ void SceneRenderer::BatchMeshes(const CameraPass& pass) {
     AppendToRun(blendedFirst_, groups_[index], pass.meshes[index]);
   }
   blendedBatches_ = static_cast<std::uint32_t>(batches_.size()) - blendedFirst_;
+}
+
+bool SceneRenderer::RaySphere(const MeshDraw& draw, float radius) const {
+  return raySpheres_ && draw.mesh.primitive == Primitive::Sphere && draw.mesh.shading == Shading::Smooth &&
+         radius > 0.0f && std::abs(glm::determinant(glm::mat3(draw.model))) > 1e-12f;
 }
 
 void SceneRenderer::AppendToRun(std::uint32_t run_start, int group, const MeshDraw& draw) {
@@ -720,6 +766,25 @@ int SceneRenderer::DrawBillboards(const CameraPass& pass) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D_ARRAY, sprites_);
   DrawSquares(billboardVao_, billboardInstances_.size());
+  return 1;
+}
+
+int SceneRenderer::DrawRaySpheres(bool multisampled) {
+  if (sphereInstances_.empty()) return 0;
+  Upload(sphereBuffer_, sphereCapacity_, sphereInstances_.data(), sphereInstances_.size() * sizeof(Instance));
+  sphereProgram_->Use();
+  glUniformMatrix4fv(sphereProgram_->Location(kSphereViewProjection), 1, GL_FALSE, glm::value_ptr(viewProjection_));
+  glUniform3fv(sphereProgram_->Location(kSphereCamera), 1, glm::value_ptr(camera_));
+  glUniform3fv(sphereProgram_->Location(kSphereToLight), 1, glm::value_ptr(toLight_));
+  glUniform3fv(sphereProgram_->Location(kSphereLightColor), 1, glm::value_ptr(lightColor_));
+  glUniform3fv(sphereProgram_->Location(kSphereSky), 1, glm::value_ptr(sky_));
+  glUniform3fv(sphereProgram_->Location(kSphereGround), 1, glm::value_ptr(ground_));
+  // With samples, a partly covered pixel covers as many of them as its coverage says; without,
+  // it is drawn when the surface covers its centre.
+  glUniform1f(sphereProgram_->Location(kSphereMinCoverage), multisampled ? 0.0f : 0.5f);
+  if (multisampled) glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+  DrawSquares(sphereVao_, sphereInstances_.size());
+  if (multisampled) glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
   return 1;
 }
 

@@ -272,4 +272,107 @@ void main() {
 }
 )";
 
+// Smooth spheres (and the ellipsoids their scales make) drawn as the screen rectangle their outline
+// fits in, each pixel finding where its ray meets the surface: a software rasterizer pays for
+// every triangle's setup and for every 4x4 block each small triangle touches, so two triangles
+// with more work per pixel cost a fraction of the hundreds a round mesh needs, and the outline
+// and the lighting are exact at any size. Lit as the mesh program lights (per pixel instead of per
+// vertex), and the depth written is the surface's, so spheres sunk in each other (pupils in
+// eyeballs) cut where the surfaces meet.
+//
+// `T` maps the unit sphere to clip space (view-projection times model times a half scale); its
+// dual quadric gives the rectangle exactly (the tangent planes x = a w and y = b w).
+inline constexpr const char* kSphereVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_corner;  // -1..1
+layout(location = 1) in vec4 a_model0;
+layout(location = 2) in vec4 a_model1;
+layout(location = 3) in vec4 a_model2;
+layout(location = 4) in vec4 a_model3;
+layout(location = 5) in vec4 a_color;  // linear
+uniform mat4 u_view_projection;
+uniform vec3 u_camera;
+out vec3 v_ray;             // from the eye through this pixel, unit-sphere space, up to scale
+flat out vec3 v_eye;        // the eye in unit-sphere space
+flat out vec4 v_color;
+flat out mat3 v_to_normal;  // unit-sphere normals to world ones, up to scale
+flat out mat3 v_to_world;   // unit-sphere directions to world ones
+flat out vec4 v_clip_z;     // rows of T for clip z and w
+flat out vec4 v_clip_w;
+float Dual(vec4 a, vec4 b) { return dot(a.xyz, b.xyz) - a.w * b.w; }
+void main() {
+  mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+  mat4 unit = model * mat4(vec4(0.5, 0.0, 0.0, 0.0), vec4(0.0, 0.5, 0.0, 0.0), vec4(0.0, 0.0, 0.5, 0.0),
+                           vec4(0.0, 0.0, 0.0, 1.0));
+  mat4 t = u_view_projection * unit;
+  vec4 rx = vec4(t[0].x, t[1].x, t[2].x, t[3].x);
+  vec4 ry = vec4(t[0].y, t[1].y, t[2].y, t[3].y);
+  vec4 rz = vec4(t[0].z, t[1].z, t[2].z, t[3].z);
+  vec4 rw = vec4(t[0].w, t[1].w, t[2].w, t[3].w);
+  float d03 = Dual(rx, rw), d00 = Dual(rx, rx), d13 = Dual(ry, rw), d11 = Dual(ry, ry), d33 = Dual(rw, rw);
+  // The renderer draws only spheres wholly in front of the eye, so d33 < 0 and both roots exist.
+  vec2 centre = vec2(d03, d13) / d33;
+  vec2 half_size = sqrt(max(vec2(d03 * d03 - d00 * d33, d13 * d13 - d11 * d33), 0.0)) / abs(d33);
+  vec2 ndc = centre + a_corner * half_size;
+  mat4 to_unit = inverse(t);
+  vec4 far_point = to_unit * vec4(ndc, 0.0, 1.0);
+  vec4 eye = inverse(unit) * vec4(u_camera, 1.0);
+  v_eye = eye.xyz / eye.w;
+  v_ray = far_point.xyz - v_eye * far_point.w;
+  v_color = a_color;
+  mat3 m = mat3(unit);
+  mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+  v_to_normal = cofactor * (dot(m[0], cofactor[0]) < 0.0 ? -1.0 : 1.0);
+  v_to_world = m;
+  v_clip_z = rz;
+  v_clip_w = rw;
+  gl_Position = vec4(ndc, 0.0, 1.0);
+}
+)";
+
+// Coverage of the outline's edge pixels comes from how far the ray passes the surface, in pixels:
+// with multisampling it turns into samples (alpha to coverage), without it a pixel is in or out.
+inline constexpr const char* kSphereFragment = R"(#version 300 es
+precision highp float;
+in vec3 v_ray;
+flat in vec3 v_eye;
+flat in vec4 v_color;
+flat in mat3 v_to_normal;
+flat in mat3 v_to_world;
+flat in vec4 v_clip_z;
+flat in vec4 v_clip_w;
+uniform vec3 u_to_light;
+uniform vec3 u_light_color;
+uniform vec3 u_sky;
+uniform vec3 u_ground;
+uniform float u_min_coverage;
+out vec4 o_color;
+vec3 Encode(vec3 x) {
+  vec3 s = sqrt(x);
+  vec3 q = sqrt(s);
+  return 1.01643956 * s + 0.09344019 * q - 0.01219481 * sqrt(q) + (0.05462900 * s - 0.15187488) * x;
+}
+void main() {
+  float a = dot(v_ray, v_ray);
+  float b = dot(v_eye, v_ray);
+  float c = dot(v_eye, v_eye) - 1.0;
+  float disc = (b * b - a * c) / (a * a);
+  float coverage = clamp(0.5 + disc / max(fwidth(disc), 1e-12), 0.0, 1.0);
+  if (coverage <= u_min_coverage) discard;
+  float t = (-b / a) - sqrt(max(disc, 0.0));
+  vec3 hit = v_eye + t * v_ray;
+  vec4 at = vec4(hit, 1.0);
+  gl_FragDepth = clamp(0.5 + 0.5 * dot(v_clip_z, at) / dot(v_clip_w, at), 0.0, 1.0);
+  vec3 n = normalize(v_to_normal * hit);
+  vec3 to_eye = normalize(v_to_world * (v_eye - hit));
+  vec3 base = v_color.rgb;
+  const float wrap = 0.4;
+  float diffuse = max((dot(n, u_to_light) + wrap) / (1.0 + wrap), 0.0);
+  vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
+  float facing = 1.0 - clamp(dot(n, to_eye), 0.0, 1.0);
+  float rim = facing * facing * facing;
+  vec3 lit = base * (ambient + u_light_color * diffuse) + rim * 0.22 * (u_sky + base) * 0.5;
+  o_color = vec4(Encode(clamp(lit, 0.0, 1.0)), coverage);
+}
+)";
+
 }  // namespace engine::render::shaders

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -548,6 +549,89 @@ TEST_F(RenderDeviceTest, IconsHaveTransparentBackgroundsAndStayUpright) {
   EXPECT_TRUE(Near(image.At(64, 120), {0.0f, 0.4f, 0.0f}, 2.0f / 255.0f)) << "transparent where the model is not";
   EXPECT_TRUE(Near(image.At(2, 2), {0.0f, 0.4f, 0.0f}, 2.0f / 255.0f));
   device_->DestroyTexture(texture);
+}
+
+// The frame draws smooth spheres by rays, icons draw them as meshes: the same pass drawn both ways
+// must give the same picture but for a few edge pixels and the mesh's per-vertex lighting. Each
+// case has something to get wrong: the outline of a turned ellipsoid, the light on a mirrored one
+// (its normals flip), the cut where a pupil stands out of its eyeball (the depth written), and a
+// sphere reaching past the near plane, which must fall back to its mesh.
+TEST_F(RenderDeviceTest, SpheresDrawnByRaysLookLikeTheirMeshes) {
+  const glm::vec4 dark{0.10f, 0.08f, 0.09f, 1.0f};
+  const glm::vec4 white{0.98f, 0.98f, 0.97f, 1.0f};
+  auto turned = [](glm::vec3 at, glm::quat turn, glm::vec3 scale) {
+    return glm::translate(glm::mat4(1.0f), at) * glm::mat4_cast(turn) * glm::scale(glm::mat4(1.0f), scale);
+  };
+  struct Case {
+    const char* what;
+    std::vector<MeshDraw> meshes;
+    glm::vec3 eye{0.0f, 1.0f, -4.0f};
+  };
+  const glm::quat tilt = glm::angleAxis(0.7f, glm::normalize(glm::vec3(1, 2, 0.5f)));
+  const Case cases[] = {
+      {"a round sphere", {{{Primitive::Sphere, Shading::Smooth}, turned({0, 0, 0}, {1, 0, 0, 0}, glm::vec3(1.6f)), kCoral}}},
+      {"a turned ellipsoid", {{{Primitive::Sphere, Shading::Smooth}, turned({0.3f, 0.2f, 0}, tilt, {2.2f, 0.9f, 1.3f}), kCoral}}},
+      {"a mirrored ellipsoid", {{{Primitive::Sphere, Shading::Smooth}, turned({0, 0, 0}, tilt, {-2.0f, 1.0f, 1.4f}), kCoral}}},
+      {"a pupil in its eyeball",
+       {{{Primitive::Sphere, Shading::Smooth}, turned({0, 0, 0}, {1, 0, 0, 0}, glm::vec3(1.8f)), white},
+        {{Primitive::Sphere, Shading::Smooth}, turned({0.15f, 0.1f, -0.55f}, {1, 0, 0, 0}, glm::vec3(0.9f)), dark}}},
+      {"a sphere past the near plane",
+       {{{Primitive::Sphere, Shading::Smooth}, turned({0, 0.9f, -3.4f}, {1, 0, 0, 0}, glm::vec3(1.4f)), kCoral},
+        {{Primitive::Sphere, Shading::Smooth}, turned({0, 0, 0}, {1, 0, 0, 0}, glm::vec3(1.0f)), kCoral}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CameraPass pass;
+    pass.view = MakeViewMatrix(c.eye, LookRotation(-c.eye));
+    pass.projection = MakePerspective(45.0f, 1.0f, 0.1f, 50.0f);
+    pass.clear = kSky;
+    pass.meshes = c.meshes;
+    FramePacket rays;
+    rays.passes.push_back(pass);
+    const Image by_rays = Frame(rays);
+
+    const TextureId icon = device_->RenderIcon(pass, kSize);
+    ASSERT_NE(icon, kNoTexture);
+    FramePacket meshes;
+    CameraPass sky;
+    sky.clear = kSky;
+    meshes.passes.push_back(sky);
+    UiQuad quad;
+    quad.rect = {0, 0, kSize, kSize};
+    quad.texture = icon;
+    meshes.ui.emplace_back(quad);
+    const Image by_meshes = Frame(meshes);
+    device_->DestroyTexture(icon);
+
+    // Away from edges (where the mesh picture is smooth over a pixel around) the colours agree.
+    // Edge pixels differ as two ways of smoothing do, and the mesh lies inside the true outline by
+    // up to half a pixel, so the areas inside the outline and of the dark pupil agree to that.
+    auto distance = [](glm::vec3 a, glm::vec3 b) {
+      const glm::vec3 d = glm::abs(a - b);
+      return std::max({d.r, d.g, d.b});
+    };
+    int smooth = 0, differing = 0;
+    int area_rays = 0, area_meshes = 0, dark_rays = 0, dark_meshes = 0;
+    for (int y = 1; y + 1 < kSize; ++y) {
+      for (int x = 1; x + 1 < kSize; ++x) {
+        area_rays += distance(by_rays.At(x, y), kSky) > 0.2f;
+        area_meshes += distance(by_meshes.At(x, y), kSky) > 0.2f;
+        dark_rays += by_rays.At(x, y).g < 0.4f;
+        dark_meshes += by_meshes.At(x, y).g < 0.4f;
+        const glm::vec3 here = by_meshes.At(x, y);
+        bool flat = distance(here, kSky) > 2.0f / 255.0f;
+        for (int k = 0; k < 9 && flat; ++k) flat = distance(by_meshes.At(x + k % 3 - 1, y + k / 3 - 1), here) < 0.08f;
+        if (!flat) continue;
+        ++smooth;
+        differing += distance(by_rays.At(x, y), here) > 12.0f / 255.0f;
+      }
+    }
+    auto half_pixel_around = [](int area) { return 0.5f * 2.0f * std::sqrt(3.14159f * static_cast<float>(area)) + 4.0f; };
+    EXPECT_GT(smooth, kSize * kSize / 20) << "the sphere is in the picture";
+    EXPECT_LE(differing, smooth / 100) << differing << " of " << smooth << " smooth pixels differ";
+    EXPECT_NEAR(area_rays, area_meshes, half_pixel_around(area_meshes)) << "inside the outline";
+    EXPECT_NEAR(dark_rays, dark_meshes, half_pixel_around(dark_meshes)) << "the pupil";
+  }
 }
 
 TEST_F(RenderDeviceTest, BadDrawDataIsLoggedAndSkipped) {
