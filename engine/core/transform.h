@@ -47,6 +47,12 @@ class Transform final : public Object {
     localRotation_ = glm::normalize(r);
     MarkDirty();
   }
+  // SetLocalRotation of a rotation that is glm::normalize's result already, stored as it is (a pose
+  // that writes one turn to many parts normalises it once; normalising again could move a last bit).
+  void SetNormalizedLocalRotation(const Quaternion& unit) {
+    localRotation_ = unit;
+    MarkDirty();
+  }
   void SetLocalScale(const Vector3& s) {
     localScale_ = s;
     MarkDirty();

@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <type_traits>
 #include <cmath>
@@ -42,6 +43,8 @@ constexpr int kStillSteps = 2;
 // How far around a slid body the carry check looks beyond its bounds, sideways: when that ring is
 // clear too, the next slides within it are answered without a walk of the fixed colliders.
 constexpr btScalar kCarryReach = 0.3f;
+// How many fixed colliders that do not carry it a body remembers around it (Body::near).
+constexpr int kNearKept = 4;
 // An unbounded ray is cut here: beyond it float precision of the hit fraction is meaningless.
 constexpr float kLongestRay = 1e5f;
 
@@ -188,6 +191,14 @@ struct PhysicsWorld::Impl {
     // x and z within) while fixedStamp is still clearStamp. Zero: nothing known.
     std::uint64_t clearStamp = 0;
     btVector3 clearLo{0, 0, 0}, clearHi{0, 0, 0};
+    // Where a slide is known to leave it over ground that carries the whole ring nearLo..nearHi
+    // (y exactly, x and z within) beside at most kNearKept fixed colliders that do not, while
+    // fixedStamp is still nearStamp: only those few are asked (a body dozing by an egg). Zero:
+    // nothing known.
+    std::uint64_t nearStamp = 0;
+    btVector3 nearLo{0, 0, 0}, nearHi{0, 0, 0};
+    std::array<const Col*, kNearKept> near{};
+    int nearCount = 0;
     Vector3 lastVelocity{0.0f};
     float mass = 0.0f;
     bool kinematic = false, gravity = true, freeze = false;
@@ -500,7 +511,7 @@ struct PhysicsWorld::Impl {
     ++bodiesOnLayer[LayerSlot(b.layer)];
     meetingStale = true;
     recheckParked = true;
-    b.clearStamp = 0;  // its layer, and with it what blocks it, may be new
+    b.clearStamp = b.nearStamp = 0;  // its layer, and with it what blocks it, may be new
     b.staleBounds = false;
     b.inWorld = true;
     b.dirty = false;
@@ -581,6 +592,10 @@ struct PhysicsWorld::Impl {
     // round egg), and a body clear of every surface is left asleep as it would lie untouched.
     bool exact = false;
     OrientedBox shape;
+    // What does not carry the body, kept while it fits (a walk of the ring collects them).
+    std::array<const Col*, kNearKept> others{};
+    int otherCount = 0;
+    bool othersLost = false;
 
     bool Carries(const Col& c) const {
       if (c.kind != Kind::Box) return false;
@@ -605,10 +620,18 @@ struct PhysicsWorld::Impl {
     void Process(const btDbvtNode* leaf) override {
       const Col& c = *static_cast<const Col*>(leaf->data);
       if (!filter->needBroadphaseCollision(self, c.fixed->getBroadphaseHandle())) return;
-      if (Carries(c))
+      Judge(c);
+    }
+    void Judge(const Col& c) {
+      if (Carries(c)) {
         carried = true;
-      else if (!exact || Reaches(c))
-        blocked = true;
+        return;
+      }
+      if (otherCount < kNearKept)
+        others[otherCount++] = &c;
+      else
+        othersLost = true;
+      if (!exact || Reaches(c)) blocked = true;
     }
     bool Reaches(const Col& c) const {
       return WithShapeAt(c, c.fixed->getWorldTransform(),
@@ -665,7 +688,8 @@ struct PhysicsWorld::Impl {
       body.getCollisionShape()->getAabb(pose, lo, hi);
     }
     // Most slides stay within the clear ground the body saw last: answered before any walk is set up.
-    if (!KnownClear(b, lo, hi) && !FixedCarry(b, self, pose, lo, hi)) return false;
+    if (!KnownClear(b, lo, hi) && !(KnownNear(b, lo, hi) ? NearCarry(b, pose, lo, hi) : FixedCarry(b, self, pose, lo, hi)))
+      return false;
     if (meeting == 0) return true;
     const btVector3 slack(kRestSlack, kRestSlack, kRestSlack);
     const btDbvtVolume around = btDbvtVolume::FromMM(lo - slack, hi + slack);
@@ -681,6 +705,37 @@ struct PhysicsWorld::Impl {
   bool KnownClear(const Body& b, const btVector3& lo, const btVector3& hi) const {
     return b.clearStamp == fixedStamp && lo.y() == b.clearLo.y() && hi.y() == b.clearHi.y() &&
            lo.x() >= b.clearLo.x() && lo.z() >= b.clearLo.z() && hi.x() <= b.clearHi.x() && hi.z() <= b.clearHi.z();
+  }
+
+  // Bounds at the height of the ring the body last saw carried beside a few colliders that do not
+  // carry it, and within that ring, while no fixed collider changed since.
+  bool KnownNear(const Body& b, const btVector3& lo, const btVector3& hi) const {
+    return b.nearStamp == fixedStamp && lo.y() == b.nearLo.y() && hi.y() == b.nearHi.y() &&
+           lo.x() >= b.nearLo.x() && lo.z() >= b.nearLo.z() && hi.x() <= b.nearHi.x() && hi.z() <= b.nearHi.z();
+  }
+
+  // The shape a box body's question is asked with, exactly; false for any other body (its bounds stand in).
+  static bool ExactShape(const Body& b, const btTransform& pose, CarryCheck& carry) {
+    const btCollisionShape& own = *b.body->getCollisionShape();
+    if (own.getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    carry.exact = true;
+    carry.shape.center = FromBt(pose.getOrigin());
+    for (int i = 0; i < 3; ++i) carry.shape.axes[i] = FromBt(pose.getBasis().getColumn(i));
+    carry.shape.half = FromBt(static_cast<const btBoxShape&>(own).getHalfExtentsWithMargin());
+    return true;
+  }
+
+  // The walk of the bounds (FixedCarry's second) answered from the colliders remembered in the ring:
+  // every collider the bounds could meet lies in the ring, so it is among them or is what carries
+  // the whole ring (and so the bounds too).
+  bool NearCarry(const Body& b, const btTransform& pose, const btVector3& lo, const btVector3& hi) {
+    CarryCheck carry;
+    carry.lo = carry.reachLo = lo;
+    carry.hi = carry.reachHi = hi;
+    ExactShape(b, pose, carry);
+    carry.carried = true;
+    for (int i = 0; i < b.nearCount && !carry.blocked; ++i) carry.Judge(*b.near[i]);
+    return !carry.blocked;
   }
 
   // The fixed colliders' side of Carried: true when every one the bounds could touch carries them.
@@ -707,18 +762,22 @@ struct PhysicsWorld::Impl {
       return true;
     }
     // Something near: the question for the bounds themselves, and for a box body whether the
-    // shapes near it actually reach its own.
+    // shapes near it actually reach its own. Over ground that carries the whole ring beside a few
+    // others, the body remembers them, and its next slides within the ring ask only them.
     b.clearStamp = 0;
+    b.nearStamp = 0;
+    if (carry.carried && !carry.othersLost && ExactShape(b, pose, carry)) {
+      b.nearStamp = fixedStamp;
+      b.nearLo = carry.reachLo;
+      b.nearHi = carry.reachHi;
+      b.near = carry.others;
+      b.nearCount = carry.otherCount;
+      return NearCarry(b, pose, lo, hi);
+    }
     carry.carried = carry.blocked = false;
     carry.reachLo = lo;
     carry.reachHi = hi;
-    const btCollisionShape& own = *b.body->getCollisionShape();
-    if (own.getShapeType() == BOX_SHAPE_PROXYTYPE) {
-      carry.exact = true;
-      carry.shape.center = FromBt(pose.getOrigin());
-      for (int i = 0; i < 3; ++i) carry.shape.axes[i] = FromBt(pose.getBasis().getColumn(i));
-      carry.shape.half = FromBt(static_cast<const btBoxShape&>(own).getHalfExtentsWithMargin());
-    }
+    ExactShape(b, pose, carry);
     fixedTree.collideTVNoStackAlloc(fixedTree.m_root, btDbvtVolume::FromMM(lo - slack, hi + slack), nodeStack, carry);
     return carry.carried && !carry.blocked;
   }

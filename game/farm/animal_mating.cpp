@@ -256,8 +256,9 @@ struct PoseRig {
   // Writes only what differs from what the parts hold: an idle body's legs stay straight and its
   // parts where they are (only their squash moves), a walking body keeps its parts' scale, so half
   // the writes of a frame never happen. The legs swing about their own x, all by `swing` degrees
-  // (every other one the other way): the quaternion is built once a frame, as Euler(swing, 0, 0)
-  // builds it.
+  // (every other one the other way): the turn is built once a frame, as Euler(swing, 0, 0) builds
+  // it, and normalised once, as each leg's SetLocalRotation would; the other way is its mirror
+  // (the cosine of the half angle is even and the sine odd, to the bit).
   void Pose(float lift, float squash, float swing) {
     Refresh();
     const engine::Vector3 scale{1.0f + squash * 0.5f, 1.0f - squash, 1.0f + squash * 0.5f};
@@ -268,11 +269,12 @@ struct PoseRig {
         if (t->localScale() != scale) t->SetLocalScale(scale);
       }
     if (legsNow.empty()) return;
-    const engine::Quaternion forth = LegTurn(swing), back = LegTurn(-swing);
+    const engine::Quaternion forth = glm::normalize(LegTurn(swing));
+    const engine::Quaternion back(forth.w, -forth.x, forth.y, forth.z);
     for (std::size_t i = 0; i < legsNow.size(); ++i)
       if (engine::Transform* t = legsNow[i]) {
         const engine::Quaternion& q = (i % 2 == 0) ? forth : back;
-        if (t->localRotation() != q) t->SetLocalRotation(q);
+        if (t->localRotation() != q) t->SetNormalizedLocalRotation(q);
       }
   }
   // A turn of `degrees` about x alone: what engine::math::Euler(degrees, 0, 0) gives, without the two
