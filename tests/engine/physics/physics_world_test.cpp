@@ -502,18 +502,23 @@ TEST_F(Physics, BodyStandingStillOnFlatGroundSleepsAtOnce) {
 
 // A turn-locked body (the farm's animals) beside a round fixed collider (an egg in its nest) whose
 // bounds meet its own but whose surface is out of reach sleeps at once as on open ground; one the
-// ball touches keeps Bullet's timing. Slid on until the ball's surface is within reach, the sleeper
-// wakes and is pushed off it.
+// ball touches keeps Bullet's timing. The sleeper remembers the ball beside it: slid on until the
+// ball is within reach, or nudged once a second ball has been put into its other corner, it wakes
+// and is pushed off.
 TEST_F(Physics, RoundColliderWakesATurnLockedBodyOnlyWithinReachOfItsSurface) {
   constexpr int kAnimals = 9;
+  enum class Then { Nothing, SlideIntoIt, PutAnotherIn };
   struct Case {
     const char* what;
     Vector3 ball;  // centre of a fixed ball of radius 0.32; the body spans x +-0.4, z +-0.45
     bool asleep;   // no longer written back a second after it stood
+    Then then;
   };
+  const Vector3 corner{0.7f, 0.38f, 0.75f};  // 0.1 beyond the body's corner
   const Case cases[] = {
-      {"ball across its corner, 0.1 from it", {0.7f, 0.38f, 0.75f}, true},
-      {"ball against its side", {0.72f, 0.38f, 0.0f}, false},
+      {"ball across its corner, slid into", corner, true, Then::SlideIntoIt},
+      {"ball across its corner, another put into it", corner, true, Then::PutAnotherIn},
+      {"ball against its side", {0.72f, 0.38f, 0.0f}, false, Then::Nothing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -532,19 +537,33 @@ TEST_F(Physics, RoundColliderWakesATurnLockedBodyOnlyWithinReachOfItsSurface) {
     for (int i = 0; i < 5; ++i) scene.Frame(0.02f);
     EXPECT_EQ(t.version() == seen, c.asleep);
     EXPECT_NEAR(t.position().y, 0.0f, 0.01f);
-    if (c.asleep) {
-      for (int i = 0; i < 10; ++i) {  // 0.25 along x: its corner 0.02 inside the ball
-        t.SetPosition(t.position() + Vector3(0.025f, 0, 0));
+    if (c.then == Then::Nothing) {
+      engine::Scene::SetActive(&this->scene());
+      continue;
+    }
+    auto slide = [&](float dx, int frames) {
+      for (int i = 0; i < frames; ++i) {
+        t.SetPosition(t.position() + Vector3(dx, 0, 0));
         scene.Frame(0.02f);
       }
-      const std::uint32_t slid = t.version();
-      for (int i = 0; i < 30; ++i) scene.Frame(0.02f);
-      EXPECT_NE(t.version(), slid);  // woken, and written back as it is pushed
-      const Vector3 p = t.position();
-      const float gapX = std::max(0.0f, c.ball.x - (p.x + 0.4f)), gapZ = std::max(0.0f, c.ball.z - (p.z + 0.45f));
-      EXPECT_GT(std::sqrt(gapX * gapX + gapZ * gapZ), 0.3f);  // off the ball's surface
-      EXPECT_NEAR(p.y, 0.0f, 0.05f);
+    };
+    slide(0.01f, 2);  // along beside the ball, still out of its reach: asleep, the ball remembered
+    EXPECT_EQ(t.version(), seen + 2);  // only its own two moves
+    if (c.then == Then::SlideIntoIt) {
+      slide(0.025f, 10);  // its corner 0.02 inside the ball
+    } else {
+      ball = scene.CreateObject("other ball");
+      ball->transform().SetPosition({0.6f, 0.38f, -0.6f});  // 0.09 into its other corner
+      ball->AddComponent<SphereCollider>()->radius = 0.32f;
+      slide(0.001f, 3);
     }
+    const std::uint32_t slid = t.version();
+    for (int i = 0; i < 30; ++i) scene.Frame(0.02f);
+    EXPECT_NE(t.version(), slid);  // woken, and written back as it is pushed
+    const Vector3 p = t.position(), b = ball->transform().position();
+    const float gapX = std::max(0.0f, b.x - (p.x + 0.4f)), gapZ = std::max(0.0f, std::abs(b.z - p.z) - 0.45f);
+    EXPECT_GT(std::sqrt(gapX * gapX + gapZ * gapZ), 0.3f);  // off the ball's surface
+    EXPECT_NEAR(p.y, 0.0f, 0.05f);
     engine::Scene::SetActive(&this->scene());
   }
 }
