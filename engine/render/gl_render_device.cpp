@@ -316,7 +316,7 @@ void GlRenderDevice::Render(const FramePacket& packet) {
     }
     if (!covered_later) lateTexts_.push_back(k);
     drawCalls_ += DrawPass(packet.passes[passOrder_[k]], viewport, size, scale.y, true, covered_later,
-                           {.raySpheres = true, .multisampled = frame_->Samples() > 1});
+                           {.rayBodies = true, .multisampled = frame_->Samples() > 1});
   }
 
   // The UI smooths its own edges (rounded rects and glyphs are distance fields), so it goes on after

@@ -34,14 +34,14 @@ enum MeshUniform {
 enum OutlineUniform { kOutlineViewProjection, kOutlineViewportSize, kOutlineWidth, kOutlineColor };
 enum ShadowUniform { kShadowViewProjection, kShadowTint };
 enum BillboardUniform { kBillboardView, kBillboardProjection, kBillboardSprites };
-enum SphereUniform {
-  kSphereViewProjection,
-  kSphereCamera,
-  kSphereToLight,
-  kSphereLightColor,
-  kSphereSky,
-  kSphereGround,
-  kSphereMinCoverage,
+enum RoundUniform {
+  kRoundViewProjection,
+  kRoundCamera,
+  kRoundToLight,
+  kRoundLightColor,
+  kRoundSky,
+  kRoundGround,
+  kRoundMinCoverage,
 };
 
 constexpr GLuint kPositionAttribute = 0;
@@ -81,10 +81,10 @@ const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(byt
 // True if `m` turns right-handed into left-handed (so front faces wind the other way on screen).
 bool IsMirror(const glm::mat4& m) { return glm::determinant(glm::mat3(m)) < 0.0f; }
 
-// A mesh whose group is this is wholly out of view and not drawn; one of kRaySphere is a smooth
-// sphere drawn by rays.
+// A mesh whose group is this is wholly out of view and not drawn; one of kRayBody is a smooth
+// round body drawn by rays.
 constexpr std::uint16_t kCulled = 0xFFFF;
-constexpr std::uint16_t kRaySphere = 0xFFFE;
+constexpr std::uint16_t kRayBody = 0xFFFE;
 
 // Radius of the sphere about the origin that holds the unit mesh of each primitive (sizes in
 // frame_packet.h): half the cube's diagonal, the round ones' 0.5, the tall ones' half height of 1.
@@ -125,11 +125,11 @@ bool SceneRenderer::Init() {
                                           {"u_view_projection", "u_color"});
   billboardProgram_ = ShaderProgram::Create("billboard", shaders::kBillboardVertex, shaders::kBillboardFragment,
                                              {}, {"u_view", "u_projection", "u_sprites"});
-  sphereProgram_ = ShaderProgram::Create("sphere", shaders::kSphereVertex, shaders::kSphereFragment, {},
+  roundProgram_ = ShaderProgram::Create("round", shaders::kRoundVertex, shaders::kRoundFragment, {},
                                           {"u_view_projection", "u_camera", "u_to_light", "u_light_color", "u_sky",
                                            "u_ground", "u_min_coverage"});
   if (!meshProgram_ || !groundProgram_ || !outlineProgram_ || !shadowProgram_ || !billboardProgram_ ||
-      !sphereProgram_) {
+      !roundProgram_) {
     return false;
   }
 
@@ -179,12 +179,13 @@ bool SceneRenderer::Init() {
                                  {{4, offsetof(BillboardInstance, centre_size)},
                                   {4, offsetof(BillboardInstance, color)},
                                   {1, offsetof(BillboardInstance, shape)}});
-  sphereVao_ = MakeSquareVao(sphereBuffer_, sizeof(Instance),
-                             {{4, offsetof(Instance, model)},
-                              {4, offsetof(Instance, model) + sizeof(glm::vec4)},
-                              {4, offsetof(Instance, model) + 2 * sizeof(glm::vec4)},
-                              {4, offsetof(Instance, model) + 3 * sizeof(glm::vec4)},
-                              {4, offsetof(Instance, color)}});
+  roundVao_ = MakeSquareVao(roundBuffer_, sizeof(RayInstance),
+                            {{4, offsetof(RayInstance, model)},
+                             {4, offsetof(RayInstance, model) + sizeof(glm::vec4)},
+                             {4, offsetof(RayInstance, model) + 2 * sizeof(glm::vec4)},
+                             {4, offsetof(RayInstance, model) + 3 * sizeof(glm::vec4)},
+                             {4, offsetof(RayInstance, color)},
+                             {4, offsetof(RayInstance, shape)}});
   glBindVertexArray(0);
 
   std::vector<std::uint8_t> layers;
@@ -221,8 +222,8 @@ SceneRenderer::~SceneRenderer() {
   }
   glDeleteVertexArrays(1, &shadowVao_);
   glDeleteVertexArrays(1, &billboardVao_);
-  glDeleteVertexArrays(1, &sphereVao_);
-  const GLuint buffers[] = {instanceBuffer_, cornerBuffer_, shadowBuffer_, billboardBuffer_, sphereBuffer_};
+  glDeleteVertexArrays(1, &roundVao_);
+  const GLuint buffers[] = {instanceBuffer_, cornerBuffer_, shadowBuffer_, billboardBuffer_, roundBuffer_};
   glDeleteBuffers(5, buffers);
   glDeleteTextures(1, &sprites_);
   glDeleteTextures(2, shadowMaps_);
@@ -336,7 +337,7 @@ int SceneRenderer::DrawBatches(std::uint32_t first_batch, std::uint32_t count, b
 
 int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float pixel_scale, PassTarget target) {
   BeginPass(pass, viewport_size);
-  raySpheres_ = target.raySpheres && near_ > 0.0f;
+  rayBodies_ = target.rayBodies && near_ > 0.0f;
   PlanShadows(pass);
   BatchMeshes(pass);
   BatchOutlines(pass, pixel_scale);
@@ -353,9 +354,9 @@ int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float p
   glDisable(GL_STENCIL_TEST);
 
   int draws = 0;
-  // The spheres first: they write their own depth, so nothing spares them the work behind other
-  // things, while the meshes after them skip what the spheres hide.
-  draws += DrawRaySpheres(target.multisampled);
+  // The round bodies first: they write their own depth, so nothing spares them the work behind
+  // other things, while the meshes after them skip what the bodies hide.
+  draws += DrawRayBodies(target.multisampled);
   if (opaqueBatches_ > 0) {
     draws += DrawBatches(0, opaqueBatches_, /*pick_program=*/true);
   }
@@ -386,7 +387,7 @@ void SceneRenderer::BeginPass(const CameraPass& pass, glm::vec2 viewport_size) {
   instances_.clear();
   batches_.clear();
   outlines_.clear();
-  sphereInstances_.clear();
+  rayInstances_.clear();
 
   viewMirrored_ = IsMirror(pass.view);
   viewProjection_ = pass.projection * pass.view;
@@ -436,8 +437,8 @@ void SceneRenderer::BatchMeshes(const CameraPass& pass) {
     if (draw.color.a < kOpaqueAlpha) {
       groups_[i] = static_cast<std::uint16_t>(GroupOf(draw) + shadowed_[i]);
       order_.emplace_back(depth, static_cast<std::uint32_t>(i));
-    } else if (RaySphere(draw, radius) && -depth - radius > 1.5f * near_) {
-      groups_[i] = kRaySphere;
+    } else if (RayBody(draw, radius, depth)) {
+      groups_[i] = kRayBody;
       opaqueOrder_.emplace_back(radius - depth, static_cast<std::uint32_t>(i));
     } else {
       groups_[i] = static_cast<std::uint16_t>(GroupOf(draw) + shadowed_[i]);
@@ -462,8 +463,13 @@ void SceneRenderer::BatchMeshes(const CameraPass& pass) {
   for (const auto& [far_side, index] : opaqueOrder_) {
     const MeshDraw& draw = pass.meshes[index];
     const std::uint16_t group = groups_[index];
-    if (group == kRaySphere) {
-      sphereInstances_.push_back({draw.model, LinearColor(draw.color)});
+    if (group == kRayBody) {
+      // Half-scale units: a capsule's ends are spheres at y = +-1, a cylinder's discs at +-2.
+      const Primitive p = draw.mesh.primitive;
+      const glm::vec4 shape = p == Primitive::Capsule    ? glm::vec4(1.0f, 0.0f, 0.0f, 0.0f)
+                              : p == Primitive::Cylinder ? glm::vec4(2.0f, 1.0f, 0.0f, 0.0f)
+                                                         : glm::vec4(0.0f);
+      rayInstances_.push_back({draw.model, LinearColor(draw.color), shape});
       continue;
     }
     nearest[group] = std::min(nearest[group], far_side);
@@ -488,9 +494,13 @@ void SceneRenderer::BatchMeshes(const CameraPass& pass) {
   blendedBatches_ = static_cast<std::uint32_t>(batches_.size()) - blendedFirst_;
 }
 
-bool SceneRenderer::RaySphere(const MeshDraw& draw, float radius) const {
-  return raySpheres_ && draw.mesh.primitive == Primitive::Sphere && draw.mesh.shading == Shading::Smooth &&
-         radius > 0.0f && std::abs(glm::determinant(glm::mat3(draw.model))) > 1e-12f;
+bool SceneRenderer::RayBody(const MeshDraw& draw, float radius, float depth) const {
+  const Primitive p = draw.mesh.primitive;
+  // Wholly ahead of the eye, with room to spare: the outline's rectangle needs the eye's plane
+  // clear of the body.
+  return rayBodies_ && draw.mesh.shading == Shading::Smooth &&
+         (p == Primitive::Sphere || p == Primitive::Capsule || p == Primitive::Cylinder) &&
+         -depth - radius > 1.5f * near_ && std::abs(glm::determinant(glm::mat3(draw.model))) > 1e-12f;
 }
 
 void SceneRenderer::AppendToRun(std::uint32_t run_start, int group, const MeshDraw& draw) {
@@ -769,21 +779,21 @@ int SceneRenderer::DrawBillboards(const CameraPass& pass) {
   return 1;
 }
 
-int SceneRenderer::DrawRaySpheres(bool multisampled) {
-  if (sphereInstances_.empty()) return 0;
-  Upload(sphereBuffer_, sphereCapacity_, sphereInstances_.data(), sphereInstances_.size() * sizeof(Instance));
-  sphereProgram_->Use();
-  glUniformMatrix4fv(sphereProgram_->Location(kSphereViewProjection), 1, GL_FALSE, glm::value_ptr(viewProjection_));
-  glUniform3fv(sphereProgram_->Location(kSphereCamera), 1, glm::value_ptr(camera_));
-  glUniform3fv(sphereProgram_->Location(kSphereToLight), 1, glm::value_ptr(toLight_));
-  glUniform3fv(sphereProgram_->Location(kSphereLightColor), 1, glm::value_ptr(lightColor_));
-  glUniform3fv(sphereProgram_->Location(kSphereSky), 1, glm::value_ptr(sky_));
-  glUniform3fv(sphereProgram_->Location(kSphereGround), 1, glm::value_ptr(ground_));
+int SceneRenderer::DrawRayBodies(bool multisampled) {
+  if (rayInstances_.empty()) return 0;
+  Upload(roundBuffer_, roundCapacity_, rayInstances_.data(), rayInstances_.size() * sizeof(RayInstance));
+  roundProgram_->Use();
+  glUniformMatrix4fv(roundProgram_->Location(kRoundViewProjection), 1, GL_FALSE, glm::value_ptr(viewProjection_));
+  glUniform3fv(roundProgram_->Location(kRoundCamera), 1, glm::value_ptr(camera_));
+  glUniform3fv(roundProgram_->Location(kRoundToLight), 1, glm::value_ptr(toLight_));
+  glUniform3fv(roundProgram_->Location(kRoundLightColor), 1, glm::value_ptr(lightColor_));
+  glUniform3fv(roundProgram_->Location(kRoundSky), 1, glm::value_ptr(sky_));
+  glUniform3fv(roundProgram_->Location(kRoundGround), 1, glm::value_ptr(ground_));
   // With samples, a partly covered pixel covers as many of them as its coverage says; without,
   // it is drawn when the surface covers its centre.
-  glUniform1f(sphereProgram_->Location(kSphereMinCoverage), multisampled ? 0.0f : 0.5f);
+  glUniform1f(roundProgram_->Location(kRoundMinCoverage), multisampled ? 0.0f : 0.5f);
   if (multisampled) glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-  DrawSquares(sphereVao_, sphereInstances_.size());
+  DrawSquares(roundVao_, rayInstances_.size());
   if (multisampled) glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
   return 1;
 }

@@ -20,12 +20,13 @@
 
 namespace engine::render {
 
-// How a pass may draw its smooth spheres. With `raySpheres`, those wholly ahead of the eye in a
-// perspective view are drawn as the rectangles their outlines fit in, each pixel finding the
-// surface (kSphereVertex in shader_sources.h), and `multisampled` says the target has samples
-// for their edges. Without it (icons, whose alpha is their coverage) every sphere is a mesh.
+// How a pass may draw its smooth round bodies (spheres, capsules, cylinders). With `rayBodies`,
+// those wholly ahead of the eye in a perspective view are drawn as the rectangles their outlines
+// fit in, each pixel finding the surface (kRoundVertex in shader_sources.h), and `multisampled`
+// says the target has samples for their edges. Without it (icons, whose alpha is their coverage)
+// every body is a mesh.
 struct PassTarget {
-  bool raySpheres = false;
+  bool rayBodies = false;
   bool multisampled = false;
 };
 
@@ -47,6 +48,13 @@ class SceneRenderer {
   struct Instance {
     glm::mat4 model;
     glm::vec4 color;
+  };
+  // A ray-cast round body: `shape` is its axis's half length in half-scale units (0 for a sphere)
+  // and 1 in y for flat ends.
+  struct RayInstance {
+    glm::mat4 model;
+    glm::vec4 color;
+    glm::vec4 shape;
   };
   struct ShadowInstance {
     glm::vec4 centre_radius;
@@ -118,8 +126,9 @@ class SceneRenderer {
   // The steps of Draw, in order: the pass's matrices and lighting, then the instance lists (opaque
   // groups, blended runs far to near, outline runs), then one draw step per kind of thing.
   void BeginPass(const CameraPass& pass, glm::vec2 viewport_size);
-  // Whether `draw` (in view, of bounding `radius`) is drawn as a ray-cast sphere this pass.
-  bool RaySphere(const MeshDraw& draw, float radius) const;
+  // Whether `draw` (of bounding `radius`, its centre `depth` along the view's z) is drawn as a
+  // ray-cast round body this pass.
+  bool RayBody(const MeshDraw& draw, float radius, float depth) const;
   // Sorts the pass's blob shadows into those the ground draws (filling the shadow map and marking
   // the ground's meshes in shadowed_) and those drawn as quads (quadShadows_).
   void PlanShadows(const CameraPass& pass);
@@ -134,7 +143,7 @@ class SceneRenderer {
   int DrawShadows(const CameraPass& pass);
   int DrawOutlines(glm::vec2 viewport_size);
   int DrawBillboards(const CameraPass& pass);
-  int DrawRaySpheres(bool multisampled);
+  int DrawRayBodies(bool multisampled);
   static void DrawSquares(GLuint vao, std::size_t count);
 
   std::unique_ptr<ShaderProgram> meshProgram_;
@@ -142,7 +151,7 @@ class SceneRenderer {
   std::unique_ptr<ShaderProgram> outlineProgram_;
   std::unique_ptr<ShaderProgram> shadowProgram_;
   std::unique_ptr<ShaderProgram> billboardProgram_;
-  std::unique_ptr<ShaderProgram> sphereProgram_;
+  std::unique_ptr<ShaderProgram> roundProgram_;
   std::array<GpuMesh, kMeshCount * kMeshDetailLevels> meshes_{};
   GLuint instanceBuffer_ = 0;
   std::size_t instanceCapacity_ = 0;
@@ -153,9 +162,9 @@ class SceneRenderer {
   GLuint billboardVao_ = 0;
   GLuint billboardBuffer_ = 0;
   std::size_t billboardCapacity_ = 0;
-  GLuint sphereVao_ = 0;
-  GLuint sphereBuffer_ = 0;
-  std::size_t sphereCapacity_ = 0;
+  GLuint roundVao_ = 0;
+  GLuint roundBuffer_ = 0;
+  std::size_t roundCapacity_ = 0;
   GLuint sprites_ = 0;  // one layer per SpriteShape
   // The top-down shadow maps, two taken in turn so a frame never writes the one the frame before
   // may still be reading. Each has stayed zero outside the corner it last used.
@@ -169,7 +178,7 @@ class SceneRenderer {
   glm::mat4 viewProjection_{1.0f};
   float pixelsPerUnit_ = 0.0f;  // at clip w of 1, for the level-of-detail choice
   glm::vec4 frustum_[6]{};         // the view's planes in world space, normals inwards and unit length
-  bool raySpheres_ = false;        // this pass draws its smooth spheres by rays
+  bool rayBodies_ = false;         // this pass draws its smooth round bodies by rays
   float near_ = 0.0f;              // the perspective view's near distance, 0 for another projection
   // Lighting of the current pass, linear.
   glm::vec3 camera_{0.0f};
@@ -186,7 +195,7 @@ class SceneRenderer {
 
   // Scratch, kept between frames.
   std::vector<Instance> instances_;
-  std::vector<Instance> sphereInstances_;  // the pass's ray-cast spheres, near to far
+  std::vector<RayInstance> rayInstances_;  // the pass's ray-cast round bodies, near to far
   std::vector<std::uint16_t> groups_;  // GroupOf each of the pass's meshes, kCulled when out of view
   std::vector<Batch> batches_;
   std::vector<OutlineBatches> outlines_;

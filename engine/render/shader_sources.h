@@ -272,70 +272,88 @@ void main() {
 }
 )";
 
-// Smooth spheres (and the ellipsoids their scales make) drawn as the screen rectangle their outline
-// fits in, each pixel finding where its ray meets the surface: a software rasterizer pays for
-// every triangle's setup and for every 4x4 block each small triangle touches, so two triangles
-// with more work per pixel cost a fraction of the hundreds a round mesh needs, and the outline
-// and the lighting are exact at any size. Lit as the mesh program lights (per pixel instead of per
-// vertex), and the depth written is the surface's, so spheres sunk in each other (pupils in
-// eyeballs) cut where the surfaces meet.
+// Smooth round bodies (spheres, capsules and cylinders, with any scale and turn) drawn as the
+// screen rectangle their outline fits in, each pixel finding where its ray meets the surface: a
+// software rasterizer pays for every triangle's setup and for every 4x4 block each small triangle
+// touches, so two triangles with more work per pixel cost a fraction of the hundreds a round mesh
+// needs, and the outline and the lighting are exact at any size. Lit as the mesh program lights
+// (per pixel instead of per vertex), and the depth written is the surface's, so bodies sunk in
+// each other (pupils in eyeballs) cut where the surfaces meet.
 //
-// `T` maps the unit sphere to clip space (view-projection times model times a half scale); its
-// dual quadric gives the rectangle exactly (the tangent planes x = a w and y = b w).
-inline constexpr const char* kSphereVertex = R"(#version 300 es
+// Unit space is the body's at half scale: an axis segment from y = -L to L (a_shape.x: 0 for a
+// sphere) swept by a radius of 1, with round ends (a capsule, a sphere) or flat ones (a_shape.y =
+// 1, a cylinder). `T` maps it to clip space. The rectangle holds both ends' outlines, found
+// exactly from each end's dual quadric (its sphere, or its disc as a sphere flattened in y), and
+// the body is the hull of its ends.
+inline constexpr const char* kRoundVertex = R"(#version 300 es
 layout(location = 0) in vec2 a_corner;  // -1..1
 layout(location = 1) in vec4 a_model0;
 layout(location = 2) in vec4 a_model1;
 layout(location = 3) in vec4 a_model2;
 layout(location = 4) in vec4 a_model3;
 layout(location = 5) in vec4 a_color;  // linear
+layout(location = 6) in vec4 a_shape;  // half axis length, flat ends
 uniform mat4 u_view_projection;
 uniform vec3 u_camera;
-out vec3 v_ray;             // from the eye through this pixel, unit-sphere space, up to scale
-flat out vec3 v_eye;        // the eye in unit-sphere space
+out vec3 v_ray;             // from the eye through this pixel, unit space, up to scale
+flat out vec3 v_eye;        // the eye in unit space
 flat out vec4 v_color;
-flat out mat3 v_to_normal;  // unit-sphere normals to world ones, up to scale
-flat out mat3 v_to_world;   // unit-sphere directions to world ones
+flat out vec2 v_shape;
+flat out mat3 v_to_normal;  // unit-space normals to world ones, up to scale
+flat out mat3 v_to_world;   // unit-space directions to world ones
 flat out vec4 v_clip_z;     // rows of T for clip z and w
 flat out vec4 v_clip_w;
+vec4 Row(mat4 m, int i) { return vec4(m[0][i], m[1][i], m[2][i], m[3][i]); }
 float Dual(vec4 a, vec4 b) { return dot(a.xyz, b.xyz) - a.w * b.w; }
+// The screen rectangle (low x, low y, high x, high y) of the unit sphere under `t`. The renderer
+// draws only bodies wholly ahead of the eye, so d33 < 0 and both roots exist.
+vec4 Outline(mat4 t) {
+  vec4 rx = Row(t, 0), ry = Row(t, 1), rw = Row(t, 3);
+  float d03 = Dual(rx, rw), d00 = Dual(rx, rx), d13 = Dual(ry, rw), d11 = Dual(ry, ry), d33 = Dual(rw, rw);
+  vec2 centre = vec2(d03, d13) / d33;
+  vec2 half_size = sqrt(max(vec2(d03 * d03 - d00 * d33, d13 * d13 - d11 * d33), 0.0)) / abs(d33);
+  return vec4(centre - half_size, centre + half_size);
+}
 void main() {
   mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
   mat4 unit = model * mat4(vec4(0.5, 0.0, 0.0, 0.0), vec4(0.0, 0.5, 0.0, 0.0), vec4(0.0, 0.0, 0.5, 0.0),
                            vec4(0.0, 0.0, 0.0, 1.0));
   mat4 t = u_view_projection * unit;
-  vec4 rx = vec4(t[0].x, t[1].x, t[2].x, t[3].x);
-  vec4 ry = vec4(t[0].y, t[1].y, t[2].y, t[3].y);
-  vec4 rz = vec4(t[0].z, t[1].z, t[2].z, t[3].z);
-  vec4 rw = vec4(t[0].w, t[1].w, t[2].w, t[3].w);
-  float d03 = Dual(rx, rw), d00 = Dual(rx, rx), d13 = Dual(ry, rw), d11 = Dual(ry, ry), d33 = Dual(rw, rw);
-  // The renderer draws only spheres wholly in front of the eye, so d33 < 0 and both roots exist.
-  vec2 centre = vec2(d03, d13) / d33;
-  vec2 half_size = sqrt(max(vec2(d03 * d03 - d00 * d33, d13 * d13 - d11 * d33), 0.0)) / abs(d33);
-  vec2 ndc = centre + a_corner * half_size;
-  mat4 to_unit = inverse(t);
-  vec4 far_point = to_unit * vec4(ndc, 0.0, 1.0);
+  float end_height = 1.0 - a_shape.y;  // a flat end is a sphere flattened into a disc
+  mat4 top = t * mat4(vec4(1.0, 0.0, 0.0, 0.0), vec4(0.0, end_height, 0.0, 0.0), vec4(0.0, 0.0, 1.0, 0.0),
+                      vec4(0.0, a_shape.x, 0.0, 1.0));
+  mat4 bottom = top;
+  bottom[3] = t * vec4(0.0, -a_shape.x, 0.0, 1.0);
+  vec4 a = Outline(top), b = Outline(bottom);
+  vec2 low = min(a.xy, b.xy), high = max(a.zw, b.zw);
+  vec2 ndc = mix(low, high, a_corner * 0.5 + 0.5);
+  vec4 far_point = inverse(t) * vec4(ndc, 0.0, 1.0);
   vec4 eye = inverse(unit) * vec4(u_camera, 1.0);
   v_eye = eye.xyz / eye.w;
   v_ray = far_point.xyz - v_eye * far_point.w;
   v_color = a_color;
+  v_shape = a_shape.xy;
   mat3 m = mat3(unit);
   mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
   v_to_normal = cofactor * (dot(m[0], cofactor[0]) < 0.0 ? -1.0 : 1.0);
   v_to_world = m;
-  v_clip_z = rz;
-  v_clip_w = rw;
+  v_clip_z = Row(t, 2);
+  v_clip_w = Row(t, 3);
   gl_Position = vec4(ndc, 0.0, 1.0);
 }
 )";
 
-// Coverage of the outline's edge pixels comes from how far the ray passes the surface, in pixels:
-// with multisampling it turns into samples (alpha to coverage), without it a pixel is in or out.
-inline constexpr const char* kSphereFragment = R"(#version 300 es
+// The ray meets the side (the infinite cylinder about y) where it enters it within the axis
+// segment, else the end on that side: its sphere, or its disc. Every part is worked out and the
+// right one picked, with no branches: a software rasterizer runs both sides of one anyway.
+// Coverage of edge pixels comes from how far the ray passes the surface, in pixels: with
+// multisampling it turns into samples (alpha to coverage), without it a pixel is in or out.
+inline constexpr const char* kRoundFragment = R"(#version 300 es
 precision highp float;
 in vec3 v_ray;
 flat in vec3 v_eye;
 flat in vec4 v_color;
+flat in vec2 v_shape;
 flat in mat3 v_to_normal;
 flat in mat3 v_to_world;
 flat in vec4 v_clip_z;
@@ -352,18 +370,40 @@ vec3 Encode(vec3 x) {
   return 1.01643956 * s + 0.09344019 * q - 0.01219481 * sqrt(q) + (0.05462900 * s - 0.15187488) * x;
 }
 void main() {
-  float a = dot(v_ray, v_ray);
-  float b = dot(v_eye, v_ray);
-  float c = dot(v_eye, v_eye) - 1.0;
-  float disc = (b * b - a * c) / (a * a);
-  float coverage = clamp(0.5 + disc / max(fwidth(disc), 1e-12), 0.0, 1.0);
+  vec3 o = v_eye, d = v_ray;
+  float half_length = v_shape.x;
+  bool flat_ends = v_shape.y > 0.5;
+  // The side. `reach` is how far inside the surface the ray passes (negative: it misses), scaled
+  // so that its change from pixel to pixel measures pixels.
+  float a = max(dot(d.xz, d.xz), 1e-20);
+  float b = dot(o.xz, d.xz);
+  float side_reach = (b * b - a * (dot(o.xz, o.xz) - 1.0)) / (a * a);
+  float side_t = -b / a - sqrt(max(side_reach, 0.0));
+  float side_y = o.y + side_t * d.y;
+  bool along_side = abs(side_y) <= half_length;
+  // The round end on the side the ray reaches.
+  vec3 centre = vec3(0.0, side_y >= 0.0 ? half_length : -half_length, 0.0);
+  vec3 oc = o - centre;
+  float sa = dot(d, d);
+  float sb = dot(oc, d);
+  float end_reach = (sb * sb - sa * (dot(oc, oc) - 1.0)) / (sa * sa);
+  float end_t = -sb / sa - sqrt(max(end_reach, 0.0));
+  // The flat end facing the eye.
+  float face = o.y >= 0.0 ? 1.0 : -1.0;
+  float dy = abs(d.y) > 1e-20 ? d.y : 1e-20;
+  float disc_t = (face * half_length - o.y) / dy;
+  vec2 across = o.xz + disc_t * d.xz;
+  float disc_reach = 1.0 - dot(across, across);
+  float reach = along_side ? side_reach : (flat_ends ? disc_reach : end_reach);
+  float coverage = clamp(0.5 + reach / max(fwidth(reach), 1e-20), 0.0, 1.0);
   if (coverage <= u_min_coverage) discard;
-  float t = (-b / a) - sqrt(max(disc, 0.0));
-  vec3 hit = v_eye + t * v_ray;
+  float t = along_side ? side_t : (flat_ends ? disc_t : end_t);
+  vec3 hit = o + t * d;
+  vec3 normal = along_side ? vec3(hit.x, 0.0, hit.z) : (flat_ends ? vec3(0.0, face, 0.0) : hit - centre);
   vec4 at = vec4(hit, 1.0);
   gl_FragDepth = clamp(0.5 + 0.5 * dot(v_clip_z, at) / dot(v_clip_w, at), 0.0, 1.0);
-  vec3 n = normalize(v_to_normal * hit);
-  vec3 to_eye = normalize(v_to_world * (v_eye - hit));
+  vec3 n = normalize(v_to_normal * normal);
+  vec3 to_eye = normalize(v_to_world * (o - hit));
   vec3 base = v_color.rgb;
   const float wrap = 0.4;
   float diffuse = max((dot(n, u_to_light) + wrap) / (1.0 + wrap), 0.0);

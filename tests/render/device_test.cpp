@@ -551,12 +551,13 @@ TEST_F(RenderDeviceTest, IconsHaveTransparentBackgroundsAndStayUpright) {
   device_->DestroyTexture(texture);
 }
 
-// The frame draws smooth spheres by rays, icons draw them as meshes: the same pass drawn both ways
-// must give the same picture but for a few edge pixels and the mesh's per-vertex lighting. Each
-// case has something to get wrong: the outline of a turned ellipsoid, the light on a mirrored one
-// (its normals flip), the cut where a pupil stands out of its eyeball (the depth written), and a
-// sphere reaching past the near plane, which must fall back to its mesh.
-TEST_F(RenderDeviceTest, SpheresDrawnByRaysLookLikeTheirMeshes) {
+// The frame draws smooth round bodies by rays, icons draw them as meshes: the same pass drawn both
+// ways must give the same picture but for a few edge pixels and the mesh's per-vertex lighting.
+// Each case has something to get wrong: the outline of a turned ellipsoid, the light on a mirrored
+// one (its normals flip), the cut where a pupil stands out of its eyeball (the depth written), a
+// capsule's round ends, a cylinder's flat end seen from either side, and a sphere reaching past the
+// near plane, which must fall back to its mesh.
+TEST_F(RenderDeviceTest, RoundBodiesDrawnByRaysLookLikeTheirMeshes) {
   const glm::vec4 dark{0.10f, 0.08f, 0.09f, 1.0f};
   const glm::vec4 white{0.98f, 0.98f, 0.97f, 1.0f};
   auto turned = [](glm::vec3 at, glm::quat turn, glm::vec3 scale) {
@@ -575,6 +576,10 @@ TEST_F(RenderDeviceTest, SpheresDrawnByRaysLookLikeTheirMeshes) {
       {"a pupil in its eyeball",
        {{{Primitive::Sphere, Shading::Smooth}, turned({0, 0, 0}, {1, 0, 0, 0}, glm::vec3(1.8f)), white},
         {{Primitive::Sphere, Shading::Smooth}, turned({0.15f, 0.1f, -0.55f}, {1, 0, 0, 0}, glm::vec3(0.9f)), dark}}},
+      {"a turned capsule", {{{Primitive::Capsule, Shading::Smooth}, turned({0, 0.1f, 0}, tilt, {0.9f, 0.8f, 0.7f}), kCoral}}},
+      {"a cylinder seen from above its top", {{{Primitive::Cylinder, Shading::Smooth}, turned({0, 0, 0}, tilt, {1.2f, 0.5f, 0.9f}), kCoral}}},
+      {"a cylinder seen from below its bottom",
+       {{{Primitive::Cylinder, Shading::Smooth}, turned({0, 0, 0}, glm::angleAxis(2.6f, glm::vec3(1, 0, 0.3f)), {1.0f, 0.4f, 1.0f}), kCoral}}},
       {"a sphere past the near plane",
        {{{Primitive::Sphere, Shading::Smooth}, turned({0, 0.9f, -3.4f}, {1, 0, 0, 0}, glm::vec3(1.4f)), kCoral},
         {{Primitive::Sphere, Shading::Smooth}, turned({0, 0, 0}, {1, 0, 0, 0}, glm::vec3(1.0f)), kCoral}}},
