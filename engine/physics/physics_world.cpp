@@ -106,6 +106,15 @@ bool SameTransform(const btTransform& a, const btTransform& b) {
   return std::abs(std::abs(qa.dot(qb)) - 1.0f) < eps;
 }
 
+// The step's walk over every pair the broadphase holds: a pair of two sleepers (a dozing animal on
+// the ground) is passed over here, as the dispatcher's own check would pass it over one call later.
+void NearPairs(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (!a->isActive() && !b->isActive()) return;
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 // Bullet's world with what it lacks: a sleeping body can be left out of the walks over bodies and
 // objects it makes every step (damping, a predicted placement, activation, bounds, islands) while
 // staying in the broadphase with its pairs, so leaving and coming back allocates nothing. A body
@@ -323,6 +332,7 @@ struct PhysicsWorld::Impl {
     info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
     config = std::make_unique<btDefaultCollisionConfiguration>(info);
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    dispatcher->setNearCallback(&NearPairs);
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     dynamics = std::make_unique<DozingWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());

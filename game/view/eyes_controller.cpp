@@ -22,11 +22,14 @@ void EyesController::RotateEye(engine::Transform& eye) {
   roll->now = &eye;
   roll->phase = Roll::Phase::Draw;
   roll->steppedFrame = engine::Time().frame;
-  Step(*roll);
+  Step(*roll, engine::Time().delta, PlayerSettings::ReducedMotion());
 }
 
 void EyesController::OnFrame() {
-  const std::int64_t frame = engine::Time().frame;
+  const engine::FrameTime& time = engine::Time();
+  const std::int64_t frame = time.frame;
+  const float dt = time.delta;
+  const bool still = PlayerSettings::ReducedMotion();
   // The eyes are looked up again only once some object has gone: every eye turns every frame.
   if (engine::Object::Removals() != removalsSeen_) {
     removalsSeen_ = engine::Object::Removals();
@@ -36,11 +39,11 @@ void EyesController::OnFrame() {
     // A roll started this frame has had its step.
     if (roll.phase == Roll::Phase::Off || roll.steppedFrame == frame) continue;
     roll.steppedFrame = frame;
-    Step(roll);
+    Step(roll, dt, still);
   }
 }
 
-void EyesController::Step(Roll& r) {
+void EyesController::Step(Roll& r, float dt, bool still) {
   using Phase = Roll::Phase;
   for (;;) {
     switch (r.phase) {
@@ -51,7 +54,7 @@ void EyesController::Step(Roll& r) {
         r.phase = Phase::Hold;
         [[fallthrough]];
       case Phase::Hold: {
-        if (PlayerSettings::ReducedMotion()) return;
+        if (still) return;
         const engine::Transform* eye = r.now;
         if (!eye) {
           r.phase = Phase::Off;
@@ -65,8 +68,7 @@ void EyesController::Step(Roll& r) {
         [[fallthrough]];
       }
       case Phase::Turn: {
-        if (PlayerSettings::ReducedMotion()) return;
-        const float dt = engine::Time().delta;
+        if (still) return;
         // Every eye of the farm turns here every frame: the math below is inline (math.h).
         if (engine::math::Distance(r.progress, r.rotation) <= dt * 10.0f) {
           r.phase = Phase::Settle;
