@@ -22,14 +22,11 @@ void EyesController::RotateEye(engine::Transform& eye) {
   roll->now = &eye;
   roll->phase = Roll::Phase::Draw;
   roll->steppedFrame = engine::Time().frame;
-  Step(*roll, engine::Time().delta, PlayerSettings::ReducedMotion());
+  Step(*roll);
 }
 
 void EyesController::OnFrame() {
-  const engine::FrameTime& time = engine::Time();
-  const std::int64_t frame = time.frame;
-  const float dt = time.delta;
-  const bool still = PlayerSettings::ReducedMotion();
+  const std::int64_t frame = engine::Time().frame;
   // The eyes are looked up again only once some object has gone: every eye turns every frame.
   if (engine::Object::Removals() != removalsSeen_) {
     removalsSeen_ = engine::Object::Removals();
@@ -39,11 +36,11 @@ void EyesController::OnFrame() {
     // A roll started this frame has had its step.
     if (roll.phase == Roll::Phase::Off || roll.steppedFrame == frame) continue;
     roll.steppedFrame = frame;
-    Step(roll, dt, still);
+    Step(roll);
   }
 }
 
-void EyesController::Step(Roll& r, float dt, bool still) {
+void EyesController::Step(Roll& r) {
   using Phase = Roll::Phase;
   for (;;) {
     switch (r.phase) {
@@ -54,7 +51,7 @@ void EyesController::Step(Roll& r, float dt, bool still) {
         r.phase = Phase::Hold;
         [[fallthrough]];
       case Phase::Hold: {
-        if (still) return;
+        if (PlayerSettings::ReducedMotion()) return;
         const engine::Transform* eye = r.now;
         if (!eye) {
           r.phase = Phase::Off;
@@ -68,7 +65,8 @@ void EyesController::Step(Roll& r, float dt, bool still) {
         [[fallthrough]];
       }
       case Phase::Turn: {
-        if (still) return;
+        if (PlayerSettings::ReducedMotion()) return;
+        const float dt = engine::Time().delta;
         // Every eye of the farm turns here every frame: the math below is inline (math.h).
         if (engine::math::Distance(r.progress, r.rotation) <= dt * 10.0f) {
           r.phase = Phase::Settle;

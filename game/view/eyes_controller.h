@@ -42,9 +42,8 @@ class EyesController : public engine::Component {
     engine::Vector3 progress{0.0f};  // decides when the roll is over; what shows is the blend
     engine::Quaternion goal{1.0f, 0.0f, 0.0f, 0.0f};
   };
-  // Runs the roll up to its next wait for a frame; dt and still are the frame's time step and the
-  // player's reduced-motion setting, read once for all of a frame's rolls.
-  static void Step(Roll& roll, float dt, bool still);
+  // Runs the roll up to its next wait for a frame.
+  static void Step(Roll& roll);
 
   std::array<Roll, 2> rolls_;
   std::uint64_t removalsSeen_ = ~std::uint64_t{0};  // engine::Object::Removals() at the last look-up
