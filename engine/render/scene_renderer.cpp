@@ -464,12 +464,9 @@ void SceneRenderer::BatchMeshes(const CameraPass& pass) {
     const MeshDraw& draw = pass.meshes[index];
     const std::uint16_t group = groups_[index];
     if (group == kRayBody) {
-      // Half-scale units: a capsule's ends are spheres at y = +-1, a cylinder's discs at +-2.
-      const Primitive p = draw.mesh.primitive;
-      const glm::vec4 shape = p == Primitive::Capsule    ? glm::vec4(1.0f, 0.0f, 0.0f, 0.0f)
-                              : p == Primitive::Cylinder ? glm::vec4(2.0f, 1.0f, 0.0f, 0.0f)
-                                                         : glm::vec4(0.0f);
-      rayInstances_.push_back({draw.model, LinearColor(draw.color), shape});
+      // Half-scale units: a capsule's end spheres are at y = +-1, a sphere's at its middle.
+      const float half_length = draw.mesh.primitive == Primitive::Capsule ? 1.0f : 0.0f;
+      rayInstances_.push_back({draw.model, LinearColor(draw.color), glm::vec4(half_length, 0.0f, 0.0f, 0.0f)});
       continue;
     }
     nearest[group] = std::min(nearest[group], far_side);
@@ -499,7 +496,7 @@ bool SceneRenderer::RayBody(const MeshDraw& draw, float radius, float depth) con
   // Wholly ahead of the eye, with room to spare: the outline's rectangle needs the eye's plane
   // clear of the body.
   return rayBodies_ && draw.mesh.shading == Shading::Smooth &&
-         (p == Primitive::Sphere || p == Primitive::Capsule || p == Primitive::Cylinder) &&
+         (p == Primitive::Sphere || p == Primitive::Capsule) &&
          -depth - radius > 1.5f * near_ && std::abs(glm::determinant(glm::mat3(draw.model))) > 1e-12f;
 }
 

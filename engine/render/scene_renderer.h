@@ -20,7 +20,7 @@
 
 namespace engine::render {
 
-// How a pass may draw its smooth round bodies (spheres, capsules, cylinders). With `rayBodies`,
+// How a pass may draw its smooth round bodies (spheres and capsules). With `rayBodies`,
 // those wholly ahead of the eye in a perspective view are drawn as the rectangles their outlines
 // fit in, each pixel finding the surface (kRoundVertex in shader_sources.h), and `multisampled`
 // says the target has samples for their edges. Without it (icons, whose alpha is their coverage)
@@ -49,8 +49,8 @@ class SceneRenderer {
     glm::mat4 model;
     glm::vec4 color;
   };
-  // A ray-cast round body: `shape` is its axis's half length in half-scale units (0 for a sphere)
-  // and 1 in y for flat ends.
+  // A ray-cast round body: `shape.x` is its axis's half length in half-scale units (0 for a
+  // sphere).
   struct RayInstance {
     glm::mat4 model;
     glm::vec4 color;

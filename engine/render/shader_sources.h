@@ -272,19 +272,17 @@ void main() {
 }
 )";
 
-// Smooth round bodies (spheres, capsules and cylinders, with any scale and turn) drawn as the
-// screen rectangle their outline fits in, each pixel finding where its ray meets the surface: a
-// software rasterizer pays for every triangle's setup and for every 4x4 block each small triangle
-// touches, so two triangles with more work per pixel cost a fraction of the hundreds a round mesh
-// needs, and the outline and the lighting are exact at any size. Lit as the mesh program lights
-// (per pixel instead of per vertex), and the depth written is the surface's, so bodies sunk in
-// each other (pupils in eyeballs) cut where the surfaces meet.
+// Smooth round bodies (spheres and capsules, with any scale and turn) drawn as the screen
+// rectangle their outline fits in, each pixel finding where its ray meets the surface: a software
+// rasterizer pays for every triangle's setup and for every 4x4 block each small triangle touches,
+// so two triangles with more work per pixel cost a fraction of the hundreds a round mesh needs,
+// and the outline and the lighting are exact at any size. Lit as the mesh program lights (per
+// pixel instead of per vertex), and the depth written is the surface's, so bodies sunk in each
+// other (pupils in eyeballs) cut where the surfaces meet.
 //
 // Unit space is the body's at half scale: an axis segment from y = -L to L (a_shape.x: 0 for a
-// sphere) swept by a radius of 1, with round ends (a capsule, a sphere) or flat ones (a_shape.y =
-// 1, a cylinder). `T` maps it to clip space. The rectangle holds both ends' outlines, found
-// exactly from each end's dual quadric (its sphere, or its disc as a sphere flattened in y), and
-// the body is the hull of its ends.
+// sphere, 1 for a capsule) swept by a radius of 1. `T` maps it to clip space. The rectangle holds
+// both end spheres' outlines, found exactly from their dual quadrics, and the body is their hull.
 inline constexpr const char* kRoundVertex = R"(#version 300 es
 layout(location = 0) in vec2 a_corner;  // -1..1
 layout(location = 1) in vec4 a_model0;
@@ -292,13 +290,13 @@ layout(location = 2) in vec4 a_model1;
 layout(location = 3) in vec4 a_model2;
 layout(location = 4) in vec4 a_model3;
 layout(location = 5) in vec4 a_color;  // linear
-layout(location = 6) in vec4 a_shape;  // half axis length, flat ends
+layout(location = 6) in vec4 a_shape;  // x: half axis length
 uniform mat4 u_view_projection;
 uniform vec3 u_camera;
 out vec3 v_ray;             // from the eye through this pixel, unit space, up to scale
 flat out vec3 v_eye;        // the eye in unit space
 flat out vec4 v_color;
-flat out vec2 v_shape;
+flat out float v_half_length;
 flat out mat3 v_to_normal;  // unit-space normals to world ones, up to scale
 flat out mat3 v_to_world;   // unit-space directions to world ones
 flat out vec4 v_clip_z;     // rows of T for clip z and w
@@ -319,9 +317,8 @@ void main() {
   mat4 unit = model * mat4(vec4(0.5, 0.0, 0.0, 0.0), vec4(0.0, 0.5, 0.0, 0.0), vec4(0.0, 0.0, 0.5, 0.0),
                            vec4(0.0, 0.0, 0.0, 1.0));
   mat4 t = u_view_projection * unit;
-  float end_height = 1.0 - a_shape.y;  // a flat end is a sphere flattened into a disc
-  mat4 top = t * mat4(vec4(1.0, 0.0, 0.0, 0.0), vec4(0.0, end_height, 0.0, 0.0), vec4(0.0, 0.0, 1.0, 0.0),
-                      vec4(0.0, a_shape.x, 0.0, 1.0));
+  mat4 top = t;
+  top[3] = t * vec4(0.0, a_shape.x, 0.0, 1.0);
   mat4 bottom = top;
   bottom[3] = t * vec4(0.0, -a_shape.x, 0.0, 1.0);
   vec4 a = Outline(top), b = Outline(bottom);
@@ -332,7 +329,7 @@ void main() {
   v_eye = eye.xyz / eye.w;
   v_ray = far_point.xyz - v_eye * far_point.w;
   v_color = a_color;
-  v_shape = a_shape.xy;
+  v_half_length = a_shape.x;
   mat3 m = mat3(unit);
   mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
   v_to_normal = cofactor * (dot(m[0], cofactor[0]) < 0.0 ? -1.0 : 1.0);
@@ -344,16 +341,16 @@ void main() {
 )";
 
 // The ray meets the side (the infinite cylinder about y) where it enters it within the axis
-// segment, else the end on that side: its sphere, or its disc. Every part is worked out and the
-// right one picked, with no branches: a software rasterizer runs both sides of one anyway.
-// Coverage of edge pixels comes from how far the ray passes the surface, in pixels: with
-// multisampling it turns into samples (alpha to coverage), without it a pixel is in or out.
+// segment, else the end sphere on that side. Both are worked out and the right one picked, with no
+// branches: a software rasterizer runs both sides of one anyway. Coverage of edge pixels comes
+// from how far the ray passes the surface, in pixels: with multisampling it turns into samples
+// (alpha to coverage), without it a pixel is in or out.
 inline constexpr const char* kRoundFragment = R"(#version 300 es
 precision highp float;
 in vec3 v_ray;
 flat in vec3 v_eye;
 flat in vec4 v_color;
-flat in vec2 v_shape;
+flat in float v_half_length;
 flat in mat3 v_to_normal;
 flat in mat3 v_to_world;
 flat in vec4 v_clip_z;
@@ -371,8 +368,7 @@ vec3 Encode(vec3 x) {
 }
 void main() {
   vec3 o = v_eye, d = v_ray;
-  float half_length = v_shape.x;
-  bool flat_ends = v_shape.y > 0.5;
+  float half_length = v_half_length;
   // The side. `reach` is how far inside the surface the ray passes (negative: it misses), scaled
   // so that its change from pixel to pixel measures pixels.
   float a = max(dot(d.xz, d.xz), 1e-20);
@@ -381,25 +377,18 @@ void main() {
   float side_t = -b / a - sqrt(max(side_reach, 0.0));
   float side_y = o.y + side_t * d.y;
   bool along_side = abs(side_y) <= half_length;
-  // The round end on the side the ray reaches.
+  // The end on the side the ray reaches.
   vec3 centre = vec3(0.0, side_y >= 0.0 ? half_length : -half_length, 0.0);
   vec3 oc = o - centre;
   float sa = dot(d, d);
   float sb = dot(oc, d);
   float end_reach = (sb * sb - sa * (dot(oc, oc) - 1.0)) / (sa * sa);
   float end_t = -sb / sa - sqrt(max(end_reach, 0.0));
-  // The flat end facing the eye.
-  float face = o.y >= 0.0 ? 1.0 : -1.0;
-  float dy = abs(d.y) > 1e-20 ? d.y : 1e-20;
-  float disc_t = (face * half_length - o.y) / dy;
-  vec2 across = o.xz + disc_t * d.xz;
-  float disc_reach = 1.0 - dot(across, across);
-  float reach = along_side ? side_reach : (flat_ends ? disc_reach : end_reach);
+  float reach = along_side ? side_reach : end_reach;
   float coverage = clamp(0.5 + reach / max(fwidth(reach), 1e-20), 0.0, 1.0);
   if (coverage <= u_min_coverage) discard;
-  float t = along_side ? side_t : (flat_ends ? disc_t : end_t);
-  vec3 hit = o + t * d;
-  vec3 normal = along_side ? vec3(hit.x, 0.0, hit.z) : (flat_ends ? vec3(0.0, face, 0.0) : hit - centre);
+  vec3 hit = o + (along_side ? side_t : end_t) * d;
+  vec3 normal = along_side ? vec3(hit.x, 0.0, hit.z) : hit - centre;
   vec4 at = vec4(hit, 1.0);
   gl_FragDepth = clamp(0.5 + 0.5 * dot(v_clip_z, at) / dot(v_clip_w, at), 0.0, 1.0);
   vec3 n = normalize(v_to_normal * normal);

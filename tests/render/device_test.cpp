@@ -555,8 +555,8 @@ TEST_F(RenderDeviceTest, IconsHaveTransparentBackgroundsAndStayUpright) {
 // ways must give the same picture but for a few edge pixels and the mesh's per-vertex lighting.
 // Each case has something to get wrong: the outline of a turned ellipsoid, the light on a mirrored
 // one (its normals flip), the cut where a pupil stands out of its eyeball (the depth written), a
-// capsule's round ends, a cylinder's flat end seen from either side, and a sphere reaching past the
-// near plane, which must fall back to its mesh.
+// capsule's seam between its side and its round ends, and a sphere reaching past the near plane,
+// which must fall back to its mesh.
 TEST_F(RenderDeviceTest, RoundBodiesDrawnByRaysLookLikeTheirMeshes) {
   const glm::vec4 dark{0.10f, 0.08f, 0.09f, 1.0f};
   const glm::vec4 white{0.98f, 0.98f, 0.97f, 1.0f};
@@ -577,9 +577,9 @@ TEST_F(RenderDeviceTest, RoundBodiesDrawnByRaysLookLikeTheirMeshes) {
        {{{Primitive::Sphere, Shading::Smooth}, turned({0, 0, 0}, {1, 0, 0, 0}, glm::vec3(1.8f)), white},
         {{Primitive::Sphere, Shading::Smooth}, turned({0.15f, 0.1f, -0.55f}, {1, 0, 0, 0}, glm::vec3(0.9f)), dark}}},
       {"a turned capsule", {{{Primitive::Capsule, Shading::Smooth}, turned({0, 0.1f, 0}, tilt, {0.9f, 0.8f, 0.7f}), kCoral}}},
-      {"a cylinder seen from above its top", {{{Primitive::Cylinder, Shading::Smooth}, turned({0, 0, 0}, tilt, {1.2f, 0.5f, 0.9f}), kCoral}}},
-      {"a cylinder seen from below its bottom",
-       {{{Primitive::Cylinder, Shading::Smooth}, turned({0, 0, 0}, glm::angleAxis(2.6f, glm::vec3(1, 0, 0.3f)), {1.0f, 0.4f, 1.0f}), kCoral}}},
+      {"a capsule seen down its length",
+       {{{Primitive::Capsule, Shading::Smooth}, turned({0, 0, 0}, glm::angleAxis(1.1f, glm::vec3(1, 0, 0)), {0.8f, 1.0f, 0.8f}), kCoral}},
+       {0.0f, 3.0f, -2.0f}},
       {"a sphere past the near plane",
        {{{Primitive::Sphere, Shading::Smooth}, turned({0, 0.9f, -3.4f}, {1, 0, 0, 0}, glm::vec3(1.4f)), kCoral},
         {{Primitive::Sphere, Shading::Smooth}, turned({0, 0, 0}, {1, 0, 0, 0}, glm::vec3(1.0f)), kCoral}}},
@@ -631,6 +631,20 @@ TEST_F(RenderDeviceTest, RoundBodiesDrawnByRaysLookLikeTheirMeshes) {
         differing += distance(by_rays.At(x, y), here) > 12.0f / 255.0f;
       }
     }
+    // Deep inside the outline (two pixels from any sky in the mesh picture) no pixel lets the sky
+    // through, which a wrong coverage at the seam between two faces (a capsule's side and its
+    // end) would.
+    int inner = 0, see_through = 0;
+    for (int y = 2; y + 2 < kSize; ++y) {
+      for (int x = 2; x + 2 < kSize; ++x) {
+        bool deep = true;
+        for (int k = 0; k < 25 && deep; ++k) deep = distance(by_meshes.At(x + k % 5 - 2, y + k / 5 - 2), kSky) > 0.2f;
+        if (!deep) continue;
+        ++inner;
+        see_through += distance(by_rays.At(x, y), kSky) < 0.75f * distance(by_meshes.At(x, y), kSky) - 0.02f;
+      }
+    }
+    EXPECT_LE(see_through, inner / 100) << see_through << " of " << inner << " pixels let the sky through";
     auto half_pixel_around = [](int area) { return 0.5f * 2.0f * std::sqrt(3.14159f * static_cast<float>(area)) + 4.0f; };
     EXPECT_GT(smooth, kSize * kSize / 20) << "the sphere is in the picture";
     EXPECT_LE(differing, smooth / 100) << differing << " of " << smooth << " smooth pixels differ";
