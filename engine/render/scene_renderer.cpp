@@ -36,6 +36,7 @@ enum ShadowUniform { kShadowViewProjection, kShadowTint };
 enum BillboardUniform { kBillboardView, kBillboardProjection, kBillboardSprites };
 enum RoundUniform {
   kRoundViewProjection,
+  kRoundInverseViewProjection,
   kRoundCamera,
   kRoundToLight,
   kRoundLightColor,
@@ -126,7 +127,8 @@ bool SceneRenderer::Init() {
   billboardProgram_ = ShaderProgram::Create("billboard", shaders::kBillboardVertex, shaders::kBillboardFragment,
                                              {}, {"u_view", "u_projection", "u_sprites"});
   roundProgram_ = ShaderProgram::Create("round", shaders::kRoundVertex, shaders::kRoundFragment, {},
-                                          {"u_view_projection", "u_camera", "u_to_light", "u_light_color", "u_sky",
+                                          {"u_view_projection", "u_inverse_view_projection", "u_camera", "u_to_light",
+                                           "u_light_color", "u_sky",
                                            "u_ground", "u_min_coverage"});
   if (!meshProgram_ || !groundProgram_ || !outlineProgram_ || !shadowProgram_ || !billboardProgram_ ||
       !roundProgram_) {
@@ -781,6 +783,9 @@ int SceneRenderer::DrawRayBodies(bool multisampled) {
   Upload(roundBuffer_, roundCapacity_, rayInstances_.data(), rayInstances_.size() * sizeof(RayInstance));
   roundProgram_->Use();
   glUniformMatrix4fv(roundProgram_->Location(kRoundViewProjection), 1, GL_FALSE, glm::value_ptr(viewProjection_));
+  const glm::mat4 inverse_view_projection = glm::inverse(viewProjection_);
+  glUniformMatrix4fv(roundProgram_->Location(kRoundInverseViewProjection), 1, GL_FALSE,
+                     glm::value_ptr(inverse_view_projection));
   glUniform3fv(roundProgram_->Location(kRoundCamera), 1, glm::value_ptr(camera_));
   glUniform3fv(roundProgram_->Location(kRoundToLight), 1, glm::value_ptr(toLight_));
   glUniform3fv(roundProgram_->Location(kRoundLightColor), 1, glm::value_ptr(lightColor_));

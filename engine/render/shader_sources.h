@@ -292,6 +292,7 @@ layout(location = 4) in vec4 a_model3;
 layout(location = 5) in vec4 a_color;  // linear
 layout(location = 6) in vec4 a_shape;  // x: half axis length
 uniform mat4 u_view_projection;
+uniform mat4 u_inverse_view_projection;
 uniform vec3 u_camera;
 out vec3 v_ray;             // from the eye through this pixel, unit space, up to scale
 flat out vec3 v_eye;        // the eye in unit space
@@ -314,25 +315,27 @@ vec4 Outline(mat4 t) {
 }
 void main() {
   mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
-  mat4 unit = model * mat4(vec4(0.5, 0.0, 0.0, 0.0), vec4(0.0, 0.5, 0.0, 0.0), vec4(0.0, 0.0, 0.5, 0.0),
-                           vec4(0.0, 0.0, 0.0, 1.0));
+  mat3 m = mat3(model) * 0.5;
+  mat4 unit = mat4(vec4(m[0], 0.0), vec4(m[1], 0.0), vec4(m[2], 0.0), model[3]);
   mat4 t = u_view_projection * unit;
   mat4 top = t;
   top[3] = t * vec4(0.0, a_shape.x, 0.0, 1.0);
-  mat4 bottom = top;
+  mat4 bottom = t;
   bottom[3] = t * vec4(0.0, -a_shape.x, 0.0, 1.0);
   vec4 a = Outline(top), b = Outline(bottom);
   vec2 low = min(a.xy, b.xy), high = max(a.zw, b.zw);
   vec2 ndc = mix(low, high, a_corner * 0.5 + 0.5);
-  vec4 far_point = inverse(t) * vec4(ndc, 0.0, 1.0);
-  vec4 eye = inverse(unit) * vec4(u_camera, 1.0);
-  v_eye = eye.xyz / eye.w;
-  v_ray = far_point.xyz - v_eye * far_point.w;
+  // Unit space from world space by the cofactors (the inverse is their transpose over the
+  // determinant), so no 4x4 inverse per vertex: the frame's inverse view-projection is a uniform.
+  mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+  float det = dot(m[0], cofactor[0]);
+  mat3 to_unit = transpose(cofactor) / det;
+  vec4 far_world = u_inverse_view_projection * vec4(ndc, 0.0, 1.0);
+  v_eye = to_unit * (u_camera - model[3].xyz);
+  v_ray = to_unit * (far_world.xyz - u_camera * far_world.w);
   v_color = a_color;
   v_half_length = a_shape.x;
-  mat3 m = mat3(unit);
-  mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
-  v_to_normal = cofactor * (dot(m[0], cofactor[0]) < 0.0 ? -1.0 : 1.0);
+  v_to_normal = cofactor * (det < 0.0 ? -1.0 : 1.0);
   v_to_world = m;
   v_clip_z = Row(t, 2);
   v_clip_w = Row(t, 3);
