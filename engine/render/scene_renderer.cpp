@@ -112,8 +112,11 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Create() {
 }
 
 bool SceneRenderer::Init() {
-  const std::string mesh_vertex = std::string("#version 300 es\n") + shaders::kMeshVertexBody;
-  const std::string ground_vertex = std::string("#version 300 es\n#define SHADOWED\n") + shaders::kMeshVertexBody;
+  const std::string mesh_vertex = std::string("#version 300 es\n") + shaders::kLighting + shaders::kMeshVertexBody;
+  const std::string ground_vertex =
+      std::string("#version 300 es\n#define SHADOWED\n") + shaders::kLighting + shaders::kMeshVertexBody;
+  const std::string round_fragment =
+      std::string("#version 300 es\nprecision highp float;\n") + shaders::kLighting + shaders::kRoundFragmentBody;
   meshProgram_ = ShaderProgram::Create("mesh", mesh_vertex.c_str(), shaders::kMeshFragment, {},
                                         {"u_view_projection", "u_to_light", "u_light_color", "u_sky", "u_ground", "u_camera"});
   groundProgram_ = ShaderProgram::Create("ground", ground_vertex.c_str(), shaders::kGroundFragment, {},
@@ -126,7 +129,7 @@ bool SceneRenderer::Init() {
                                           {"u_view_projection", "u_color"});
   billboardProgram_ = ShaderProgram::Create("billboard", shaders::kBillboardVertex, shaders::kBillboardFragment,
                                              {}, {"u_view", "u_projection", "u_sprites"});
-  roundProgram_ = ShaderProgram::Create("round", shaders::kRoundVertex, shaders::kRoundFragment, {},
+  roundProgram_ = ShaderProgram::Create("round", shaders::kRoundVertex, round_fragment.c_str(), {},
                                           {"u_view_projection", "u_inverse_view_projection", "u_camera", "u_to_light",
                                            "u_light_color", "u_sky",
                                            "u_ground", "u_min_coverage"});

@@ -5,6 +5,34 @@
 
 namespace engine::render::shaders {
 
+// The lighting both lit programs share, per vertex in the mesh program and per pixel in the round
+// one: colours arrive linear, and the result is encoded back.
+inline constexpr const char* kLighting = R"(
+uniform vec3 u_to_light;     // unit, towards the sun
+uniform vec3 u_light_color;  // linear, times intensity
+uniform vec3 u_sky;          // linear
+uniform vec3 u_ground;       // linear
+// x^(1/2.2) on [0, 1] from three square roots, within a ninth of a level of 255 of pow(x, 1 / 2.2)
+// everywhere: a software rasterizer's pow is a logarithm and an exponential for every channel of
+// every vertex, its square root one instruction.
+vec3 Encode(vec3 x) {
+  vec3 s = sqrt(x);
+  vec3 q = sqrt(s);
+  return 1.01643956 * s + 0.09344019 * q - 0.01219481 * sqrt(q) + (0.05462900 * s - 0.15187488) * x;
+}
+// Wrapped Lambert (the terminator slides past 90 degrees so shapes stay readable and soft), sky
+// and ground ambient, and a rim towards the edges seen from `to_eye`; `n` and `to_eye` unit.
+vec3 Light(vec3 base, vec3 n, vec3 to_eye) {
+  const float wrap = 0.4;
+  float diffuse = max((dot(n, u_to_light) + wrap) / (1.0 + wrap), 0.0);
+  vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
+  float facing = 1.0 - clamp(dot(n, to_eye), 0.0, 1.0);
+  float rim = facing * facing * facing;
+  vec3 lit = base * (ambient + u_light_color * diffuse) + rim * 0.22 * (u_sky + base) * 0.5;
+  return Encode(clamp(lit, 0.0, 1.0));
+}
+)";
+
 // Instanced lit meshes. Colours arrive linear (the renderer converts each draw's sRGB colour once
 // instead of every vertex doing it); lighting happens in linear light and the result is encoded
 // back, which keeps the falloff from the sun soft instead of muddy. It is all worked out per vertex: the parts are tessellated finely enough for their size on screen that per-pixel lighting
@@ -12,7 +40,7 @@ namespace engine::render::shaders {
 // The same program lights the ground, which also darkens itself under the blob shadows lying on
 // it (SHADOWED): their coverage comes from a small top-down map the renderer fills every frame, so
 // the meadow is coloured once instead of once more per shadow quad blended over it.
-// Without its #version line, which Init puts first with SHADOWED defined or not.
+// Without its #version line and kLighting, which Init puts first with SHADOWED defined or not.
 inline constexpr const char* kMeshVertexBody = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -22,20 +50,8 @@ layout(location = 5) in vec4 a_model2;
 layout(location = 6) in vec4 a_model3;
 layout(location = 7) in vec4 a_color;  // linear
 uniform mat4 u_view_projection;
-uniform vec3 u_to_light;     // unit, towards the sun
-uniform vec3 u_light_color;  // linear, times intensity
-uniform vec3 u_sky;          // linear
-uniform vec3 u_ground;       // linear
 uniform vec3 u_camera;
 out vec4 v_color;
-// x^(1/2.2) on [0, 1] from three square roots, within a ninth of a level of 255 of pow(x, 1 / 2.2)
-// everywhere: a software rasterizer's pow is a logarithm and an exponential for every channel of
-// every vertex, its square root one instruction.
-vec3 Encode(vec3 x) {
-  vec3 s = sqrt(x);
-  vec3 q = sqrt(s);
-  return 1.01643956 * s + 0.09344019 * q - 0.01219481 * sqrt(q) + (0.05462900 * s - 0.15187488) * x;
-}
 #ifdef SHADOWED
 uniform vec4 u_shadow_map_transform;  // world x, z to the map's u, v: scale x, offset x, scale z, offset z
 uniform float u_shadow_plane;         // world y of the shadow quads this stands in for
@@ -50,16 +66,7 @@ void main() {
   mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
   float det = dot(m[0], cofactor[0]);
   vec3 n = normalize(cofactor * a_normal * (det < 0.0 ? -1.0 : 1.0));
-  vec3 base = a_color.rgb;
-  // Wrapped Lambert: the terminator slides past 90 degrees so shapes stay readable and soft.
-  const float wrap = 0.4;
-  float diffuse = max((dot(n, u_to_light) + wrap) / (1.0 + wrap), 0.0);
-  vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
-  vec3 to_eye = normalize(u_camera - world.xyz);
-  float facing = 1.0 - clamp(dot(n, to_eye), 0.0, 1.0);
-  float rim = facing * facing * facing;
-  vec3 lit = base * (ambient + u_light_color * diffuse) + rim * 0.22 * (u_sky + base) * 0.5;
-  v_color = vec4(Encode(clamp(lit, 0.0, 1.0)), a_color.a);
+  v_color = vec4(Light(a_color.rgb, n, normalize(u_camera - world.xyz)), a_color.a);
 #ifdef SHADOWED
   // Where the eye sees the quads' plane through this point: a quad floating a hair above the
   // ground showed there, and the ground's top is flat, so this is exact across it.
@@ -348,8 +355,8 @@ void main() {
 // branches: a software rasterizer runs both sides of one anyway. Coverage of edge pixels comes
 // from how far the ray passes the surface, in pixels: with multisampling it turns into samples
 // (alpha to coverage), without it a pixel is in or out.
-inline constexpr const char* kRoundFragment = R"(#version 300 es
-precision highp float;
+// Without its first lines: "#version 300 es", "precision highp float;" and kLighting.
+inline constexpr const char* kRoundFragmentBody = R"(
 in vec3 v_ray;
 flat in vec3 v_eye;
 flat in vec4 v_color;
@@ -358,17 +365,8 @@ flat in mat3 v_to_normal;
 flat in mat3 v_to_world;
 flat in vec4 v_clip_z;
 flat in vec4 v_clip_w;
-uniform vec3 u_to_light;
-uniform vec3 u_light_color;
-uniform vec3 u_sky;
-uniform vec3 u_ground;
 uniform float u_min_coverage;
 out vec4 o_color;
-vec3 Encode(vec3 x) {
-  vec3 s = sqrt(x);
-  vec3 q = sqrt(s);
-  return 1.01643956 * s + 0.09344019 * q - 0.01219481 * sqrt(q) + (0.05462900 * s - 0.15187488) * x;
-}
 void main() {
   vec3 o = v_eye, d = v_ray;
   float half_length = v_half_length;
@@ -394,16 +392,7 @@ void main() {
   vec3 normal = along_side ? vec3(hit.x, 0.0, hit.z) : hit - centre;
   vec4 at = vec4(hit, 1.0);
   gl_FragDepth = clamp(0.5 + 0.5 * dot(v_clip_z, at) / dot(v_clip_w, at), 0.0, 1.0);
-  vec3 n = normalize(v_to_normal * normal);
-  vec3 to_eye = normalize(v_to_world * (o - hit));
-  vec3 base = v_color.rgb;
-  const float wrap = 0.4;
-  float diffuse = max((dot(n, u_to_light) + wrap) / (1.0 + wrap), 0.0);
-  vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
-  float facing = 1.0 - clamp(dot(n, to_eye), 0.0, 1.0);
-  float rim = facing * facing * facing;
-  vec3 lit = base * (ambient + u_light_color * diffuse) + rim * 0.22 * (u_sky + base) * 0.5;
-  o_color = vec4(Encode(clamp(lit, 0.0, 1.0)), coverage);
+  o_color = vec4(Light(v_color.rgb, normalize(v_to_normal * normal), normalize(v_to_world * (o - hit))), coverage);
 }
 )";
 
