@@ -28,6 +28,13 @@ using engine::Vector3;
 
 constexpr std::uint32_t kAll = ~0u;
 
+// Flat ground 20 wide (its edges at x and z of +-10) with its top at y 0, in a case's own scene.
+void Ground(engine::Scene& scene) {
+  GameObject* ground = scene.CreateObject("ground");
+  ground->transform().SetPosition({0, -0.5f, 0});
+  ground->AddComponent<BoxCollider>()->size = {20, 1, 20};
+}
+
 // A farm animal's body as the physics sees it: a box on its layer that never tips over.
 GameObject* AnimalBody(engine::Scene& scene, int layer) {
   GameObject* animal = scene.CreateObject("animal");
@@ -394,9 +401,7 @@ TEST_F(Physics, BodiesWalkedByCodeStayOnTheGroundAndStillFallAndGetPushed) {
     engine::Scene scene;
     engine::Scene::SetActive(&scene);
     scene.physics().SetLayerCollision(kAnimals, kAnimals, false);
-    GameObject* ground = scene.CreateObject("ground");
-    ground->transform().SetPosition({0, -0.5f, 0});
-    ground->AddComponent<BoxCollider>()->size = {20, 1, 20};  // its edge is at x 10
+    Ground(scene);
     GameObject* animal = AnimalBody(scene, kAnimals);
     auto crate = [&](Vector3 at) {
       GameObject* o = scene.CreateObject("crate");
@@ -466,9 +471,7 @@ TEST_F(Physics, BodyStandingStillOnFlatGroundSleepsAtOnce) {
     SCOPED_TRACE(c.what);
     engine::Scene scene;
     engine::Scene::SetActive(&scene);
-    GameObject* ground = scene.CreateObject("ground");
-    ground->transform().SetPosition({0, -0.5f, 0});
-    ground->AddComponent<BoxCollider>()->size = {20, 1, 20};
+    Ground(scene);
     if (c.wall) {
       GameObject* wall = scene.CreateObject("wall");
       wall->transform().SetPosition({1.0f, 1, 0});
@@ -524,9 +527,7 @@ TEST_F(Physics, RoundColliderWakesATurnLockedBodyOnlyWithinReachOfItsSurface) {
     SCOPED_TRACE(c.what);
     engine::Scene scene;
     engine::Scene::SetActive(&scene);
-    GameObject* ground = scene.CreateObject("ground");
-    ground->transform().SetPosition({0, -0.5f, 0});
-    ground->AddComponent<BoxCollider>()->size = {20, 1, 20};
+    Ground(scene);
     GameObject* ball = scene.CreateObject("ball");
     ball->transform().SetPosition(c.ball);
     ball->AddComponent<SphereCollider>()->radius = 0.32f;
