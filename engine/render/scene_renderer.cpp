@@ -34,16 +34,8 @@ enum MeshUniform {
 enum OutlineUniform { kOutlineViewProjection, kOutlineViewportSize, kOutlineWidth, kOutlineColor };
 enum ShadowUniform { kShadowViewProjection, kShadowTint };
 enum BillboardUniform { kBillboardView, kBillboardProjection, kBillboardSprites };
-enum RoundUniform {
-  kRoundViewProjection,
-  kRoundInverseViewProjection,
-  kRoundCamera,
-  kRoundToLight,
-  kRoundLightColor,
-  kRoundSky,
-  kRoundGround,
-  kRoundMinCoverage,
-};
+// The round program's own, after the mesh program's (which UseLitProgram sets).
+enum RoundUniform { kRoundInverseViewProjection = kMeshCamera + 1, kRoundMinCoverage };
 
 constexpr GLuint kPositionAttribute = 0;
 constexpr GLuint kNormalAttribute = 1;
@@ -130,9 +122,8 @@ bool SceneRenderer::Init() {
   billboardProgram_ = ShaderProgram::Create("billboard", shaders::kBillboardVertex, shaders::kBillboardFragment,
                                              {}, {"u_view", "u_projection", "u_sprites"});
   roundProgram_ = ShaderProgram::Create("round", shaders::kRoundVertex, round_fragment.c_str(), {},
-                                          {"u_view_projection", "u_inverse_view_projection", "u_camera", "u_to_light",
-                                           "u_light_color", "u_sky",
-                                           "u_ground", "u_min_coverage"});
+                                          {"u_view_projection", "u_to_light", "u_light_color", "u_sky", "u_ground",
+                                           "u_camera", "u_inverse_view_projection", "u_min_coverage"});
   if (!meshProgram_ || !groundProgram_ || !outlineProgram_ || !shadowProgram_ || !billboardProgram_ ||
       !roundProgram_) {
     return false;
@@ -543,7 +534,8 @@ void SceneRenderer::BatchOutlines(const CameraPass& pass, float pixel_scale) {
   }
 }
 
-// The ground's program is the mesh program with its shadow map: both light the same way.
+// The ground's program is the mesh program with its shadow map, the round one casts rays: all three
+// light the same way.
 void SceneRenderer::UseLitProgram(const ShaderProgram& program) const {
   program.Use();
   glUniformMatrix4fv(program.Location(kMeshViewProjection), 1, GL_FALSE, glm::value_ptr(viewProjection_));
@@ -784,16 +776,10 @@ int SceneRenderer::DrawBillboards(const CameraPass& pass) {
 int SceneRenderer::DrawRayBodies(bool multisampled) {
   if (rayInstances_.empty()) return 0;
   Upload(roundBuffer_, roundCapacity_, rayInstances_.data(), rayInstances_.size() * sizeof(RayInstance));
-  roundProgram_->Use();
-  glUniformMatrix4fv(roundProgram_->Location(kRoundViewProjection), 1, GL_FALSE, glm::value_ptr(viewProjection_));
+  UseLitProgram(*roundProgram_);
   const glm::mat4 inverse_view_projection = glm::inverse(viewProjection_);
   glUniformMatrix4fv(roundProgram_->Location(kRoundInverseViewProjection), 1, GL_FALSE,
                      glm::value_ptr(inverse_view_projection));
-  glUniform3fv(roundProgram_->Location(kRoundCamera), 1, glm::value_ptr(camera_));
-  glUniform3fv(roundProgram_->Location(kRoundToLight), 1, glm::value_ptr(toLight_));
-  glUniform3fv(roundProgram_->Location(kRoundLightColor), 1, glm::value_ptr(lightColor_));
-  glUniform3fv(roundProgram_->Location(kRoundSky), 1, glm::value_ptr(sky_));
-  glUniform3fv(roundProgram_->Location(kRoundGround), 1, glm::value_ptr(ground_));
   // With samples, a partly covered pixel covers as many of them as its coverage says; without,
   // it is drawn when the surface covers its centre.
   glUniform1f(roundProgram_->Location(kRoundMinCoverage), multisampled ? 0.0f : 0.5f);

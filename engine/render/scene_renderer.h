@@ -38,7 +38,6 @@ class SceneRenderer {
   SceneRenderer(const SceneRenderer&) = delete;
   SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-
   // Draws `pass` into the viewport already set up by the caller (`viewport_size` in pixels).
   // `pixel_scale` turns the packet's pixels (outline widths) into drawable pixels. Returns the
   // number of draw calls issued.
