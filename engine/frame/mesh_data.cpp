@@ -340,6 +340,81 @@ int DetailForPixelRadius(MeshId id, float pixel_radius) {
   return detail;
 }
 
+MeshData ShareFacetCorners(const MeshData& faceted) {
+  // Corners at one position, found by bit pattern as for the outline normals.
+  std::vector<std::size_t> order(faceted.vertices.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto key = [&](std::size_t i) { return faceted.vertices[i].position + glm::vec3(0.0f); };
+  auto less = [&](std::size_t a, std::size_t b) {
+    const glm::vec3 p = key(a), q = key(b);
+    if (p.x != q.x) return p.x < q.x;
+    if (p.y != q.y) return p.y < q.y;
+    return p.z < q.z;
+  };
+  std::sort(order.begin(), order.end(), less);
+  std::vector<std::size_t> place(faceted.vertices.size());  // input vertex -> its position's number
+  std::size_t places = 0;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k > 0 && key(order[k]) != key(order[k - 1])) ++places;
+    place[order[k]] = places;
+  }
+  if (!order.empty()) ++places;
+
+  MeshData shared;
+  shared.indices.resize(faceted.indices.size());
+  // The vertices made at each position so far, each the lead corner of faces with its normal.
+  std::vector<std::vector<std::uint16_t>> made(places);
+  auto make = [&](std::size_t input, glm::vec3 normal) {
+    MeshVertex v = faceted.vertices[input];
+    v.normal = normal;
+    shared.vertices.push_back(v);
+    const auto index = static_cast<std::uint16_t>(shared.vertices.size() - 1);
+    made[place[input]].push_back(index);
+    return index;
+  };
+  const std::size_t triangles = faceted.indices.size() / 3;
+  std::vector<int> lead(triangles);  // which corner of each triangle carries its normal
+  for (std::size_t t = 0; t < triangles; ++t) {
+    const std::uint16_t* corners = &faceted.indices[3 * t];
+    const glm::vec3 normal = faceted.vertices[corners[2]].normal;
+    // A corner already leading a face of this normal (the other half of a quad), else one that leads
+    // nothing yet, else a new vertex at the first corner.
+    int chosen = -1;
+    std::uint16_t vertex = 0;
+    for (int c = 0; c < 3 && chosen < 0; ++c) {
+      for (std::uint16_t v : made[place[corners[c]]]) {
+        if (glm::dot(shared.vertices[v].normal, normal) > 1.0f - 1e-6f) {
+          chosen = c;
+          vertex = v;
+          break;
+        }
+      }
+    }
+    for (int c = 0; c < 3 && chosen < 0; ++c) {
+      if (made[place[corners[c]]].empty()) {
+        chosen = c;
+        vertex = make(corners[c], normal);
+      }
+    }
+    if (chosen < 0) {
+      chosen = 0;
+      vertex = make(corners[0], normal);
+    }
+    lead[t] = chosen;
+    shared.indices[3 * t + 2] = vertex;
+  }
+  // The other two corners, rotated so the lead comes last: the winding stays.
+  for (std::size_t t = 0; t < triangles; ++t) {
+    const std::uint16_t* corners = &faceted.indices[3 * t];
+    for (int k = 0; k < 2; ++k) {
+      const std::uint16_t input = corners[(lead[t] + 1 + k) % 3];
+      std::vector<std::uint16_t>& at = made[place[input]];
+      shared.indices[3 * t + static_cast<std::size_t>(k)] = at.empty() ? make(input, faceted.vertices[input].normal) : at.front();
+    }
+  }
+  return shared;
+}
+
 MeshData BuildMesh(MeshId id, int detail) {
   const int level = std::clamp(detail, 0, kMeshDetailLevels - 1);
   const Tessellation t = TessellationFor(id.shading, level);

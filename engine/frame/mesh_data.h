@@ -35,6 +35,13 @@ inline constexpr int kMeshDetailLevels = 4;
 // more coarsely, for the faceted look.
 MeshData BuildMesh(MeshId id, int detail = 0);
 
+// A faceted mesh (BuildMesh of a flat shape) with its corners shared between faces, for a program
+// whose colour is a `flat` varying, which takes a triangle's value from its last vertex: each
+// triangle's last corner carries its face normal, the other two are any vertex at their position.
+// The same triangles with the same windings, in a third to a fifth of the vertices, so a faceted
+// part is lit once per face it leads instead of once per corner of every triangle.
+MeshData ShareFacetCorners(const MeshData& faceted);
+
 // The coarsest level of `id` whose outline stays within half a pixel of the full mesh's for a part
 // `pixel_radius` pixels in radius on screen, so a small part costs few vertices and looks the same.
 int DetailForPixelRadius(MeshId id, float pixel_radius);

@@ -109,8 +109,15 @@ bool SceneRenderer::Init() {
       std::string("#version 300 es\n#define SHADOWED\n") + shaders::kLighting + shaders::kMeshVertexBody;
   const std::string round_fragment =
       std::string("#version 300 es\nprecision highp float;\n") + shaders::kLighting + shaders::kRoundFragmentBody;
-  meshProgram_ = ShaderProgram::Create("mesh", mesh_vertex.c_str(), shaders::kMeshFragment, {},
+  const std::string faceted_vertex =
+      std::string("#version 300 es\n#define FACETED\n") + shaders::kLighting + shaders::kMeshVertexBody;
+  const std::string mesh_fragment = std::string("#version 300 es\n") + shaders::kMeshFragmentBody;
+  const std::string faceted_fragment = std::string("#version 300 es\n#define FACETED\n") + shaders::kMeshFragmentBody;
+  meshProgram_ = ShaderProgram::Create("mesh", mesh_vertex.c_str(), mesh_fragment.c_str(), {},
                                         {"u_view_projection", "u_to_light", "u_light_color", "u_sky", "u_ground", "u_camera"});
+  facetedProgram_ = ShaderProgram::Create("faceted", faceted_vertex.c_str(), faceted_fragment.c_str(), {},
+                                           {"u_view_projection", "u_to_light", "u_light_color", "u_sky", "u_ground",
+                                            "u_camera"});
   groundProgram_ = ShaderProgram::Create("ground", ground_vertex.c_str(), shaders::kGroundFragment, {},
                                           {"u_view_projection", "u_to_light", "u_light_color", "u_sky", "u_ground",
                                            "u_camera", "u_shadow_map_transform", "u_shadow_plane", "u_shadow_map",
@@ -124,7 +131,7 @@ bool SceneRenderer::Init() {
   roundProgram_ = ShaderProgram::Create("round", shaders::kRoundVertex, round_fragment.c_str(), {},
                                           {"u_view_projection", "u_to_light", "u_light_color", "u_sky", "u_ground",
                                            "u_camera", "u_inverse_view_projection", "u_min_coverage"});
-  if (!meshProgram_ || !groundProgram_ || !outlineProgram_ || !shadowProgram_ || !billboardProgram_ ||
+  if (!meshProgram_ || !facetedProgram_ || !groundProgram_ || !outlineProgram_ || !shadowProgram_ || !billboardProgram_ ||
       !roundProgram_) {
     return false;
   }
@@ -134,8 +141,11 @@ bool SceneRenderer::Init() {
     for (int s = 0; s < 2; ++s) {
      for (int detail = 0; detail < kMeshDetailLevels; ++detail) {
       const MeshId id{static_cast<Primitive>(p), static_cast<Shading>(s)};
-      const MeshData data = BuildMesh(id, detail);
       GpuMesh& mesh = meshes_[static_cast<std::size_t>(id.Index() * kMeshDetailLevels + detail)];
+      // Faceted shapes share their corners and take each face's colour from its lead corner; a box's
+      // six faces already have four corners each.
+      mesh.faceted = id.shading == Shading::Flat && id.primitive != Primitive::Box && id.primitive != Primitive::Quad;
+      const MeshData data = mesh.faceted ? ShareFacetCorners(BuildMesh(id, detail)) : BuildMesh(id, detail);
       glGenVertexArrays(1, &mesh.vao);
       glBindVertexArray(mesh.vao);
       glGenBuffers(1, &mesh.vertices);
@@ -310,18 +320,19 @@ void SceneRenderer::Upload(GLuint buffer, std::size_t& capacity, const void* dat
 
 int SceneRenderer::DrawBatches(std::uint32_t first_batch, std::uint32_t count, bool pick_program) {
   int draws = 0;
-  int program = -1;  // 0 mesh, 1 ground
+  int program = -1;  // 0 mesh, 1 ground, 2 faceted
   for (std::uint32_t b = first_batch; b < first_batch + count; ++b) {
     const Batch& batch = batches_[b];
-    if (pick_program && program != (batch.shadowed ? 1 : 0)) {
-      program = batch.shadowed ? 1 : 0;
-      if (batch.shadowed) {
+    const GpuMesh& mesh = meshes_[static_cast<std::size_t>(batch.mesh)];
+    const int wanted = batch.shadowed ? 1 : mesh.faceted ? 2 : 0;
+    if (pick_program && program != wanted) {
+      program = wanted;
+      if (wanted == 1) {
         UseGroundProgram();
       } else {
-        UseMeshProgram();
+        UseLitProgram(wanted == 2 ? *facetedProgram_ : *meshProgram_);
       }
     }
-    const GpuMesh& mesh = meshes_[static_cast<std::size_t>(batch.mesh)];
     PointInstances(mesh.vao, batch.first);
     glFrontFace(batch.mirrored != viewMirrored_ ? GL_CW : GL_CCW);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_SHORT, nullptr,
@@ -366,8 +377,7 @@ int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float p
   draws += DrawShadows(pass);
   draws += DrawOutlines(viewport_size);
   if (blendedBatches_ > 0) {
-    UseMeshProgram();
-    draws += DrawBatches(blendedFirst_, blendedBatches_);
+    draws += DrawBatches(blendedFirst_, blendedBatches_, /*pick_program=*/true);
   }
   draws += DrawBillboards(pass);
 
@@ -534,8 +544,8 @@ void SceneRenderer::BatchOutlines(const CameraPass& pass, float pixel_scale) {
   }
 }
 
-// The ground's program is the mesh program with its shadow map, the round one casts rays: all three
-// light the same way.
+// The ground's program is the mesh program with its shadow map, the faceted one takes each face's
+// colour from its lead corner, the round one casts rays: all four light the same way.
 void SceneRenderer::UseLitProgram(const ShaderProgram& program) const {
   program.Use();
   glUniformMatrix4fv(program.Location(kMeshViewProjection), 1, GL_FALSE, glm::value_ptr(viewProjection_));
@@ -545,8 +555,6 @@ void SceneRenderer::UseLitProgram(const ShaderProgram& program) const {
   glUniform3fv(program.Location(kMeshGround), 1, glm::value_ptr(ground_));
   glUniform3fv(program.Location(kMeshCamera), 1, glm::value_ptr(camera_));
 }
-
-void SceneRenderer::UseMeshProgram() const { UseLitProgram(*meshProgram_); }
 
 void SceneRenderer::UseGroundProgram() const {
   UseLitProgram(*groundProgram_);
@@ -678,8 +686,9 @@ void SceneRenderer::FillShadowMap(const CameraPass& pass) {
     }
   }
   shadowTexels_.resize(shadowLight_.size());
+  // Coverage lies in [0, 1], so adding a half and truncating rounds it, without a call per texel.
   for (std::size_t t = 0; t < shadowLight_.size(); ++t) {
-    shadowTexels_[t] = static_cast<std::uint8_t>(std::lround((1.0f - shadowLight_[t]) * 255.0f));
+    shadowTexels_[t] = static_cast<std::uint8_t>((1.0f - shadowLight_[t]) * 255.0f + 0.5f);
   }
   shadowMap_ = shadowMaps_[slot];
   glActiveTexture(kShadowMapUnit);

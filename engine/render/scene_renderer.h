@@ -93,6 +93,7 @@ class SceneRenderer {
     GLuint vertices = 0;
     GLuint indices = 0;
     GLsizei index_count = 0;
+    bool faceted = false;  // drawn by the faceted program
   };
 
   SceneRenderer() = default;
@@ -137,7 +138,6 @@ class SceneRenderer {
   // Adds `draw` to the last batch if it is of `group` and begun at or after `run_start`, else starts one.
   void AppendToRun(std::uint32_t run_start, int group, const MeshDraw& draw);
   void UseLitProgram(const ShaderProgram& program) const;
-  void UseMeshProgram() const;
   void UseGroundProgram() const;
   int DrawShadows(const CameraPass& pass);
   int DrawOutlines(glm::vec2 viewport_size);
@@ -146,6 +146,7 @@ class SceneRenderer {
   static void DrawSquares(GLuint vao, std::size_t count);
 
   std::unique_ptr<ShaderProgram> meshProgram_;
+  std::unique_ptr<ShaderProgram> facetedProgram_;
   std::unique_ptr<ShaderProgram> groundProgram_;
   std::unique_ptr<ShaderProgram> outlineProgram_;
   std::unique_ptr<ShaderProgram> shadowProgram_;

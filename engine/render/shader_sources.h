@@ -40,7 +40,8 @@ vec3 Light(vec3 base, vec3 n, vec3 to_eye) {
 // The same program lights the ground, which also darkens itself under the blob shadows lying on
 // it (SHADOWED): their coverage comes from a small top-down map the renderer fills every frame, so
 // the meadow is coloured once instead of once more per shadow quad blended over it.
-// Without its #version line and kLighting, which Init puts first with SHADOWED defined or not.
+// Without its #version line and kLighting, which Init puts first with SHADOWED (the ground) or
+// FACETED (flat shapes, whose corners are shared between faces) defined, or neither.
 inline constexpr const char* kMeshVertexBody = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -51,7 +52,11 @@ layout(location = 6) in vec4 a_model3;
 layout(location = 7) in vec4 a_color;  // linear
 uniform mat4 u_view_projection;
 uniform vec3 u_camera;
+#ifdef FACETED
+flat out vec4 v_color;  // the lead (last) corner's, which carries the face's normal
+#else
 out vec4 v_color;
+#endif
 #ifdef SHADOWED
 uniform vec4 u_shadow_map_transform;  // world x, z to the map's u, v: scale x, offset x, scale z, offset z
 uniform float u_shadow_plane;         // world y of the shadow quads this stands in for
@@ -79,9 +84,14 @@ void main() {
 }
 )";
 
-inline constexpr const char* kMeshFragment = R"(#version 300 es
+// Without its #version line, which Init puts first with FACETED defined or not.
+inline constexpr const char* kMeshFragmentBody = R"(
 precision mediump float;
+#ifdef FACETED
+flat in vec4 v_color;
+#else
 in vec4 v_color;
+#endif
 out vec4 o_color;
 void main() { o_color = v_color; }
 )";

@@ -340,6 +340,30 @@ TEST_F(RenderDeviceTest, MeshesAreInstancedPerMeshAndMirroredPartsStayVisible) {
   EXPECT_LT(HueDistance(centre, glm::vec3(violet)), 15.0f) << centre.r << "," << centre.g << "," << centre.b;
 }
 
+// Faceted shapes share their corners between faces and colour each face from its lead corner, so
+// a face is one colour edge to edge; blended across the shared corners it would be a gradient of
+// its neighbours' colours instead.
+TEST_F(RenderDeviceTest, FacetedPartsShowOneColourPerFace) {
+  FramePacket packet;
+  packet.passes.push_back(FarmPass());
+  CameraPass& pass = packet.passes.back();
+  pass.meshes.push_back(Draw(Primitive::Sphere, {0, 0.9f, 0}, glm::vec3(2.2f), kCoral, Shading::Flat));
+  const Image image = Frame(packet);
+  const glm::vec2 centre = Project(pass, {0, 0.9f, 0});
+  const float radius = glm::distance(Project(pass, {1.1f, 0.9f, 0}), centre);
+  ASSERT_GT(radius, 25.0f);
+  auto same = [&](int x, int y, int u, int v) { return image.At(x, y) == image.At(u, v); };
+  int inside = 0, flat = 0;
+  for (int y = 1; y + 1 < image.height; ++y) {
+    for (int x = 1; x + 1 < image.width; ++x) {
+      if (glm::distance(glm::vec2(x, y), centre) > 0.8f * radius) continue;
+      ++inside;
+      flat += same(x, y, x - 1, y) && same(x, y, x + 1, y) && same(x, y, x, y - 1) && same(x, y, x, y + 1);
+    }
+  }
+  EXPECT_GT(flat * 2, inside) << flat << " of " << inside << " pixels inside the ball lie inside one flat face";
+}
+
 // Meshes wholly out of view cost no draw; one whose middle is out of view but whose scaled size
 // reaches in is still drawn where it shows.
 TEST_F(RenderDeviceTest, MeshesOutOfViewAreSkippedButOnesReachingInAreDrawn) {

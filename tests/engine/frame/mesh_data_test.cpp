@@ -248,4 +248,38 @@ TEST(MeshData, CornersAtOnePositionShareTheirOutlineNormal) {
       << "a box corner grows along its diagonal";
 }
 
+// The faceted program colours a face from its triangle's last vertex, so sharing corners must keep
+// every triangle where it was, wound as it was, and lead each with its own face's normal.
+TEST(MeshData, SharedFacetCornersKeepEveryTriangleAndLeadWithItsFaceNormal) {
+  for (Primitive p : {Primitive::Sphere, Primitive::Cylinder, Primitive::Cone, Primitive::Capsule}) {
+    const MeshId id{p, Shading::Flat};
+    for (int detail = 0; detail < kMeshDetailLevels; ++detail) {
+      const MeshData faceted = BuildMesh(id, detail);
+      const MeshData shared = ShareFacetCorners(faceted);
+      ASSERT_EQ(shared.indices.size(), faceted.indices.size()) << Name(id) << " level " << detail;
+      EXPECT_LE(shared.vertices.size() * 2, faceted.vertices.size()) << Name(id) << " level " << detail;
+      for (std::size_t i = 0; i < faceted.indices.size(); i += 3) {
+        const glm::vec3 from[3] = {faceted.vertices[faceted.indices[i]].position,
+                                   faceted.vertices[faceted.indices[i + 1]].position,
+                                   faceted.vertices[faceted.indices[i + 2]].position};
+        const MeshVertex* to[3] = {&shared.vertices[shared.indices[i]], &shared.vertices[shared.indices[i + 1]],
+                                   &shared.vertices[shared.indices[i + 2]]};
+        int turn = 0;
+        while (turn < 3 && to[0]->position != from[turn]) ++turn;
+        ASSERT_LT(turn, 3) << Name(id) << " level " << detail << " triangle " << i / 3;
+        for (int k = 0; k < 3; ++k) {
+          ASSERT_EQ(to[k]->position, from[(turn + k) % 3]) << Name(id) << " level " << detail << " triangle " << i / 3;
+        }
+        const glm::vec3 face = faceted.vertices[faceted.indices[i]].normal;
+        ASSERT_GT(glm::dot(to[2]->normal, face), 0.99999f) << Name(id) << " level " << detail << " triangle " << i / 3;
+        for (const MeshVertex* v : to) {
+          const auto same = std::find_if(faceted.vertices.begin(), faceted.vertices.end(),
+                                         [&](const MeshVertex& f) { return f.position == v->position; });
+          ASSERT_EQ(v->outline, same->outline) << Name(id) << " level " << detail;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
