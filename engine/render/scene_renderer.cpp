@@ -58,6 +58,11 @@ constexpr float kShadowReach = 0.1f;
 // smooth, so bilinear filtering at that density is within a level of 255 of the exact disc), and
 // one spanning fewer than kShadowMinTexels (when the shadows are spread wider than the map) is
 // drawn as a quad instead.
+// A software rasterizer starts on a frame's triangles only once they are handed over (a flush)
+// and this thread has recorded them; on many cores its threads then draw what came so far while
+// this one records the rest. A hand-over costs a little, so it comes every few thousand triangles
+// (on the farm a frame's meshes go over in four or five parts, after the round bodies).
+constexpr std::size_t kTrianglesPerHandOver = 4000;
 constexpr int kShadowMapSize = 512;
 constexpr float kShadowTexels = 8.0f;
 constexpr float kShadowMinTexels = 6.0f;
@@ -338,8 +343,18 @@ int SceneRenderer::DrawBatches(std::uint32_t first_batch, std::uint32_t count, b
     glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(batch.count));
     ++draws;
+    // The outline's two passes over the same few parts are not worth a hand-over.
+    if (pick_program) {
+      trianglesRecorded_ += static_cast<std::size_t>(mesh.index_count / 3) * batch.count;
+      if (trianglesRecorded_ >= kTrianglesPerHandOver) HandOver();
+    }
   }
   return draws;
+}
+
+void SceneRenderer::HandOver() {
+  glFlush();
+  trianglesRecorded_ = 0;
 }
 
 int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float pixel_scale, PassTarget target) {
@@ -364,6 +379,7 @@ int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float p
   // The round bodies first: they write their own depth, so nothing spares them the work behind
   // other things, while the meshes after them skip what the bodies hide.
   draws += DrawRayBodies(target.multisampled);
+  if (!rayInstances_.empty()) HandOver();
   if (opaqueBatches_ > 0) {
     draws += DrawBatches(0, opaqueBatches_, /*pick_program=*/true);
   }
@@ -390,6 +406,7 @@ int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float p
 }
 
 void SceneRenderer::BeginPass(const CameraPass& pass, glm::vec2 viewport_size) {
+  trianglesRecorded_ = 0;
   instances_.clear();
   batches_.clear();
   outlines_.clear();

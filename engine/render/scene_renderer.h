@@ -113,6 +113,8 @@ class SceneRenderer {
   // With `pick_program`, each batch is drawn by the mesh or the ground program as it needs;
   // otherwise by whichever program is in use.
   int DrawBatches(std::uint32_t first_batch, std::uint32_t count, bool pick_program = false);
+  // Flushes what is recorded so far to the driver's rasterizer.
+  void HandOver();
   // One float attribute of an instanced square: how many floats, and where in the instance.
   struct InstanceAttribute {
     GLint components;
@@ -196,6 +198,7 @@ class SceneRenderer {
   // Scratch, kept between frames.
   std::vector<Instance> instances_;
   std::vector<RayInstance> rayInstances_;  // the pass's ray-cast round bodies, near to far
+  std::size_t trianglesRecorded_ = 0;      // mesh triangles drawn since the last hand-over
   std::vector<std::uint16_t> groups_;  // GroupOf each of the pass's meshes, kCulled when out of view
   std::vector<Batch> batches_;
   std::vector<OutlineBatches> outlines_;
