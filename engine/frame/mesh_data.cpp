@@ -291,41 +291,48 @@ MeshData Facet(const MeshData& smooth) {
   return flat;
 }
 
+// The number of each vertex's position among the mesh's distinct ones, and how many there are.
 // Positions match exactly where the builders repeat a corner, so grouping by bit pattern is safe.
-void AddOutlineNormals(MeshData& mesh) {
-  struct Key {
-    glm::vec3 p;
-    std::size_t index;
-  };
-  std::vector<Key> keys;
-  keys.reserve(mesh.vertices.size());
-  for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
-    // Folding -0 into +0 keeps the seam's twin corners together.
-    keys.push_back({mesh.vertices[i].position + glm::vec3(0.0f), i});
+struct Places {
+  std::vector<std::size_t> of;  // per vertex
+  std::size_t count = 0;
+};
+Places PlacesOf(const std::vector<MeshVertex>& vertices) {
+  // Folding -0 into +0 keeps the seam's twin corners together.
+  auto key = [&](std::size_t i) { return vertices[i].position + glm::vec3(0.0f); };
+  std::vector<std::size_t> order(vertices.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const glm::vec3 p = key(a), q = key(b);
+    if (p.x != q.x) return p.x < q.x;
+    if (p.y != q.y) return p.y < q.y;
+    return p.z < q.z;
+  });
+  Places places;
+  places.of.resize(vertices.size());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k > 0 && key(order[k]) != key(order[k - 1])) ++places.count;
+    places.of[order[k]] = places.count;
   }
-  auto less = [](const Key& a, const Key& b) {
-    if (a.p.x != b.p.x) return a.p.x < b.p.x;
-    if (a.p.y != b.p.y) return a.p.y < b.p.y;
-    return a.p.z < b.p.z;
-  };
-  std::sort(keys.begin(), keys.end(), less);
-  std::size_t group = 0;
-  while (group < keys.size()) {
-    std::size_t end = group;
-    glm::vec3 sum(0.0f);
-    while (end < keys.size() && keys[end].p == keys[group].p) {
-      sum += mesh.vertices[keys[end].index].normal;
-      ++end;
-    }
-    const glm::vec3 outline = glm::length(sum) > 1e-6f ? glm::normalize(sum) : mesh.vertices[keys[group].index].normal;
-    for (std::size_t k = group; k < end; ++k) {
-      mesh.vertices[keys[k].index].outline = outline;
-    }
-    group = end;
+  if (!order.empty()) ++places.count;
+  return places;
+}
+
+void AddOutlineNormals(MeshData& mesh) {
+  const Places places = PlacesOf(mesh.vertices);
+  std::vector<glm::vec3> sums(places.count, glm::vec3(0.0f));
+  for (std::size_t i = 0; i < mesh.vertices.size(); ++i) sums[places.of[i]] += mesh.vertices[i].normal;
+  for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+    const glm::vec3 sum = sums[places.of[i]];
+    mesh.vertices[i].outline = glm::length(sum) > 1e-6f ? glm::normalize(sum) : mesh.vertices[i].normal;
   }
 }
 
 }  // namespace
+
+bool Faceted(MeshId id) {
+  return id.shading == Shading::Flat && id.primitive != Primitive::Box && id.primitive != Primitive::Quad;
+}
 
 int DetailForPixelRadius(MeshId id, float pixel_radius) {
   if (id.primitive == Primitive::Box || id.primitive == Primitive::Quad || !(pixel_radius < 1e6f)) {
@@ -341,29 +348,13 @@ int DetailForPixelRadius(MeshId id, float pixel_radius) {
 }
 
 MeshData ShareFacetCorners(const MeshData& faceted) {
-  // Corners at one position, found by bit pattern as for the outline normals.
-  std::vector<std::size_t> order(faceted.vertices.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  auto key = [&](std::size_t i) { return faceted.vertices[i].position + glm::vec3(0.0f); };
-  auto less = [&](std::size_t a, std::size_t b) {
-    const glm::vec3 p = key(a), q = key(b);
-    if (p.x != q.x) return p.x < q.x;
-    if (p.y != q.y) return p.y < q.y;
-    return p.z < q.z;
-  };
-  std::sort(order.begin(), order.end(), less);
-  std::vector<std::size_t> place(faceted.vertices.size());  // input vertex -> its position's number
-  std::size_t places = 0;
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    if (k > 0 && key(order[k]) != key(order[k - 1])) ++places;
-    place[order[k]] = places;
-  }
-  if (!order.empty()) ++places;
+  const Places places = PlacesOf(faceted.vertices);
+  const std::vector<std::size_t>& place = places.of;
 
   MeshData shared;
   shared.indices.resize(faceted.indices.size());
   // The vertices made at each position so far, each the lead corner of faces with its normal.
-  std::vector<std::vector<std::uint16_t>> made(places);
+  std::vector<std::vector<std::uint16_t>> made(places.count);
   auto make = [&](std::size_t input, glm::vec3 normal) {
     MeshVertex v = faceted.vertices[input];
     v.normal = normal;
@@ -449,7 +440,7 @@ MeshData BuildMesh(MeshId id, int detail) {
       break;
   }
   FixWindings(mesh);
-  if (id.shading == Shading::Flat && id.primitive != Primitive::Box && id.primitive != Primitive::Quad) {
+  if (Faceted(id)) {
     mesh = Facet(mesh);
   }
   AddOutlineNormals(mesh);

@@ -35,6 +35,10 @@ inline constexpr int kMeshDetailLevels = 4;
 // more coarsely, for the faceted look.
 MeshData BuildMesh(MeshId id, int detail = 0);
 
+// Whether BuildMesh repeats the corners of `id` per face (flat shapes but boxes and quads, whose
+// faces already have corners of their own).
+bool Faceted(MeshId id);
+
 // A faceted mesh (BuildMesh of a flat shape) with its corners shared between faces, for a program
 // whose colour is a `flat` varying, which takes a triangle's value from its last vertex: each
 // triangle's last corner carries its face normal, the other two are any vertex at their position.

@@ -109,13 +109,14 @@ std::unique_ptr<SceneRenderer> SceneRenderer::Create() {
 }
 
 bool SceneRenderer::Init() {
-  const std::string mesh_vertex = std::string("#version 300 es\n") + shaders::kLighting + shaders::kMeshVertexBody;
-  const std::string ground_vertex =
-      std::string("#version 300 es\n#define SHADOWED\n") + shaders::kLighting + shaders::kMeshVertexBody;
-  const std::string round_fragment =
-      std::string("#version 300 es\nprecision highp float;\n") + shaders::kLighting + shaders::kRoundFragmentBody;
-  const std::string faceted_vertex =
-      std::string("#version 300 es\n#define FACETED\n") + shaders::kLighting + shaders::kMeshVertexBody;
+  // A lit source: its version line and defines, the shared lighting, then its body.
+  auto lit = [](const char* head, const char* body) {
+    return std::string("#version 300 es\n") + head + shaders::kLighting + body;
+  };
+  const std::string mesh_vertex = lit("", shaders::kMeshVertexBody);
+  const std::string ground_vertex = lit("#define SHADOWED\n", shaders::kMeshVertexBody);
+  const std::string faceted_vertex = lit("#define FACETED\n", shaders::kMeshVertexBody);
+  const std::string round_fragment = lit("precision highp float;\n", shaders::kRoundFragmentBody);
   const std::string mesh_fragment = std::string("#version 300 es\n") + shaders::kMeshFragmentBody;
   const std::string faceted_fragment = std::string("#version 300 es\n#define FACETED\n") + shaders::kMeshFragmentBody;
   meshProgram_ = ShaderProgram::Create("mesh", mesh_vertex.c_str(), mesh_fragment.c_str(), {},
@@ -147,9 +148,8 @@ bool SceneRenderer::Init() {
      for (int detail = 0; detail < kMeshDetailLevels; ++detail) {
       const MeshId id{static_cast<Primitive>(p), static_cast<Shading>(s)};
       GpuMesh& mesh = meshes_[static_cast<std::size_t>(id.Index() * kMeshDetailLevels + detail)];
-      // Faceted shapes share their corners and take each face's colour from its lead corner; a box's
-      // six faces already have four corners each.
-      mesh.faceted = id.shading == Shading::Flat && id.primitive != Primitive::Box && id.primitive != Primitive::Quad;
+      // Faceted shapes share their corners and take each face's colour from its lead corner.
+      mesh.faceted = Faceted(id);
       const MeshData data = mesh.faceted ? ShareFacetCorners(BuildMesh(id, detail)) : BuildMesh(id, detail);
       glGenVertexArrays(1, &mesh.vao);
       glBindVertexArray(mesh.vao);

@@ -110,8 +110,9 @@ class SceneRenderer {
   void PointInstances(GLuint vao, std::uint32_t first) const;
   // Uploads `bytes` to `buffer`, growing its store when needed.
   static void Upload(GLuint buffer, std::size_t& capacity, const void* data, std::size_t bytes);
-  // With `pick_program`, each batch is drawn by the mesh or the ground program as it needs;
-  // otherwise by whichever program is in use.
+  // With `pick_program`, each batch is drawn by the mesh, faceted or ground program as it needs
+  // (and the meshes are handed over to the rasterizer every few thousand triangles); otherwise by
+  // whichever program is in use.
   int DrawBatches(std::uint32_t first_batch, std::uint32_t count, bool pick_program = false);
   // Flushes what is recorded so far to the driver's rasterizer.
   void HandOver();
