@@ -46,6 +46,9 @@ engine::Vector2 DragStep(engine::Vector2 from, engine::Vector2 to, float f) {
   return {along(from.x, to.x), along(from.y, to.y)};
 }
 
+// An hour of frames.
+constexpr int kMaxDragFrames = 216000;
+
 // What engine::KeyFromName knows, as a reader of a script error wants to see it.
 constexpr std::string_view kKeyNames =
     "a-z, 0-9, space, enter, escape, tab, backspace, left, right, up, down, f1-f5, f12";
@@ -92,6 +95,11 @@ Script::Script() {
                     !ParseScriptFloat(args[2], x2) || !ParseScriptFloat(args[3], y2) ||
                     !ParseScriptInt(args[4], frames) || frames < 1) {
                   return "expected two pixel points and a frame count of at least 1";
+                }
+                // Each of a drag's frames is a step of its own, unlike a wait's: a count in the
+                // billions would keep the script in one line for hours.
+                if (frames > kMaxDragFrames) {
+                  return "a drag lasts at most " + std::to_string(kMaxDragFrames) + " frames (an hour)";
                 }
                 // A press seen by one frame, even steps seen by a frame each, and a release seen by
                 // one more: the drop has happened when the command is done.

@@ -94,6 +94,7 @@ TEST(Script, BadLinesNameTheFileLineAndText) {
       {"drag 1 2 3 4 0", "'drag 1 2 3 4 0'"},
       {"drag 1 2 x 4 5", "'drag 1 2 x 4 5'"},
       {"drag 1 2 3 4 2.5", "'drag 1 2 3 4 2.5'"},
+      {"drag -3e38 2 3e33 0 1222222222", "a drag lasts at most 216000 frames"},
       {"key", "'key'"},
       {"key hyperdrive", "unknown key 'hyperdrive' (keys: a-z, 0-9, space, enter, escape,"},
       {"focus", "'focus'"},
