@@ -334,6 +334,10 @@ bool Faceted(MeshId id) {
   return id.shading == Shading::Flat && id.primitive != Primitive::Box && id.primitive != Primitive::Quad;
 }
 
+int SidesAround(MeshId id, int detail) {
+  return TessellationFor(id.shading, std::clamp(detail, 0, kMeshDetailLevels - 1)).segments;
+}
+
 int DetailForPixelRadius(MeshId id, float pixel_radius) {
   if (id.primitive == Primitive::Box || id.primitive == Primitive::Quad || !(pixel_radius < 1e6f)) {
     return 0;

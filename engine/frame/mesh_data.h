@@ -46,6 +46,10 @@ bool Faceted(MeshId id);
 // part is lit once per face it leads instead of once per corner of every triangle.
 MeshData ShareFacetCorners(const MeshData& faceted);
 
+// How many sides go around the mesh of `id` at `detail` (clamped to the levels): the corners of a
+// cylinder's or cone's rings, at angles 2 pi j / sides.
+int SidesAround(MeshId id, int detail);
+
 // The coarsest level of `id` whose outline stays within half a pixel of the full mesh's for a part
 // `pixel_radius` pixels in radius on screen, so a small part costs few vertices and looks the same.
 int DetailForPixelRadius(MeshId id, float pixel_radius);

@@ -34,7 +34,7 @@ enum MeshUniform {
 enum OutlineUniform { kOutlineViewProjection, kOutlineViewportSize, kOutlineWidth, kOutlineColor };
 enum ShadowUniform { kShadowViewProjection, kShadowTint };
 enum BillboardUniform { kBillboardView, kBillboardProjection, kBillboardSprites };
-// The round program's own, after the mesh program's (which UseLitProgram sets).
+// The round and prism programs' own, after the mesh program's (which UseLitProgram sets).
 enum RoundUniform { kRoundInverseViewProjection = kMeshCamera + 1, kRoundMinCoverage };
 
 constexpr GLuint kPositionAttribute = 0;
@@ -54,15 +54,15 @@ constexpr float kOpaqueAlpha = 0.999f;
 // kShadowReach below it, is what the quad would lie on.
 constexpr float kShadowLift = 0.01f;
 constexpr float kShadowReach = 0.1f;
+// A software rasterizer starts on a frame's triangles only once they are handed over (a flush)
+// and this thread has recorded them; on many cores its threads then draw what came so far while
+// this one records the rest. A hand-over costs a little, so it comes every few thousand triangles
+// (on the farm a frame's meshes go over in a few parts, after the cast bodies).
+constexpr std::size_t kTrianglesPerHandOver = 4000;
 // The shadow map's texels: a shadow's radius spans about kShadowTexels of them (the falloff is
 // smooth, so bilinear filtering at that density is within a level of 255 of the exact disc), and
 // one spanning fewer than kShadowMinTexels (when the shadows are spread wider than the map) is
 // drawn as a quad instead.
-// A software rasterizer starts on a frame's triangles only once they are handed over (a flush)
-// and this thread has recorded them; on many cores its threads then draw what came so far while
-// this one records the rest. A hand-over costs a little, so it comes every few thousand triangles
-// (on the farm a frame's meshes go over in four or five parts, after the round bodies).
-constexpr std::size_t kTrianglesPerHandOver = 4000;
 constexpr int kShadowMapSize = 512;
 constexpr float kShadowTexels = 8.0f;
 constexpr float kShadowMinTexels = 6.0f;
@@ -80,9 +80,11 @@ const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(byt
 bool IsMirror(const glm::mat4& m) { return glm::determinant(glm::mat3(m)) < 0.0f; }
 
 // A mesh whose group is this is wholly out of view and not drawn; one of kRayBody is a smooth
-// round body drawn by rays.
+// body drawn by rays (round, or a cylinder cast as its facets).
 constexpr std::uint16_t kCulled = 0xFFFF;
 constexpr std::uint16_t kRayBody = 0xFFFE;
+// The least radius on screen, in pixels, of a cylinder that is cast rather than drawn as its mesh.
+constexpr float kMinCastPixels = 3.0f;
 
 // Radius of the sphere about the origin that holds the unit mesh of each primitive (sizes in
 // frame_packet.h): half the cube's diagonal, the round ones' 0.5, the tall ones' half height of 1.
@@ -117,6 +119,7 @@ bool SceneRenderer::Init() {
   const std::string ground_vertex = lit("#define SHADOWED\n", shaders::kMeshVertexBody);
   const std::string faceted_vertex = lit("#define FACETED\n", shaders::kMeshVertexBody);
   const std::string round_fragment = lit("precision highp float;\n", shaders::kRoundFragmentBody);
+  const std::string prism_fragment = lit("precision highp float;\n", shaders::kPrismFragmentBody);
   const std::string mesh_fragment = std::string("#version 300 es\n") + shaders::kMeshFragmentBody;
   const std::string faceted_fragment = std::string("#version 300 es\n#define FACETED\n") + shaders::kMeshFragmentBody;
   meshProgram_ = ShaderProgram::Create("mesh", mesh_vertex.c_str(), mesh_fragment.c_str(), {},
@@ -137,8 +140,11 @@ bool SceneRenderer::Init() {
   roundProgram_ = ShaderProgram::Create("round", shaders::kRoundVertex, round_fragment.c_str(), {},
                                           {"u_view_projection", "u_to_light", "u_light_color", "u_sky", "u_ground",
                                            "u_camera", "u_inverse_view_projection", "u_min_coverage"});
+  prismProgram_ = ShaderProgram::Create("prism", shaders::kPrismVertex, prism_fragment.c_str(), {},
+                                          {"u_view_projection", "u_to_light", "u_light_color", "u_sky", "u_ground",
+                                           "u_camera", "u_inverse_view_projection", "u_min_coverage"});
   if (!meshProgram_ || !facetedProgram_ || !groundProgram_ || !outlineProgram_ || !shadowProgram_ || !billboardProgram_ ||
-      !roundProgram_) {
+      !roundProgram_ || !prismProgram_) {
     return false;
   }
 
@@ -190,13 +196,15 @@ bool SceneRenderer::Init() {
                                  {{4, offsetof(BillboardInstance, centre_size)},
                                   {4, offsetof(BillboardInstance, color)},
                                   {1, offsetof(BillboardInstance, shape)}});
-  roundVao_ = MakeSquareVao(roundBuffer_, sizeof(RayInstance),
-                            {{4, offsetof(RayInstance, model)},
-                             {4, offsetof(RayInstance, model) + sizeof(glm::vec4)},
-                             {4, offsetof(RayInstance, model) + 2 * sizeof(glm::vec4)},
-                             {4, offsetof(RayInstance, model) + 3 * sizeof(glm::vec4)},
-                             {4, offsetof(RayInstance, color)},
-                             {4, offsetof(RayInstance, shape)}});
+  for (CastBodies& cast : cast_) {
+    cast.vao = MakeSquareVao(cast.buffer, sizeof(RayInstance),
+                             {{4, offsetof(RayInstance, model)},
+                              {4, offsetof(RayInstance, model) + sizeof(glm::vec4)},
+                              {4, offsetof(RayInstance, model) + 2 * sizeof(glm::vec4)},
+                              {4, offsetof(RayInstance, model) + 3 * sizeof(glm::vec4)},
+                              {4, offsetof(RayInstance, color)},
+                              {4, offsetof(RayInstance, shape)}});
+  }
   glBindVertexArray(0);
 
   std::vector<std::uint8_t> layers;
@@ -233,9 +241,12 @@ SceneRenderer::~SceneRenderer() {
   }
   glDeleteVertexArrays(1, &shadowVao_);
   glDeleteVertexArrays(1, &billboardVao_);
-  glDeleteVertexArrays(1, &roundVao_);
-  const GLuint buffers[] = {instanceBuffer_, cornerBuffer_, shadowBuffer_, billboardBuffer_, roundBuffer_};
-  glDeleteBuffers(5, buffers);
+  for (CastBodies& cast : cast_) {
+    glDeleteVertexArrays(1, &cast.vao);
+    glDeleteBuffers(1, &cast.buffer);
+  }
+  const GLuint buffers[] = {instanceBuffer_, cornerBuffer_, shadowBuffer_, billboardBuffer_};
+  glDeleteBuffers(4, buffers);
   glDeleteTextures(1, &sprites_);
   glDeleteTextures(2, shadowMaps_);
 }
@@ -378,8 +389,9 @@ int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float p
   int draws = 0;
   // The round bodies first: they write their own depth, so nothing spares them the work behind
   // other things, while the meshes after them skip what the bodies hide.
-  draws += DrawRayBodies(target.multisampled);
-  if (!rayInstances_.empty()) HandOver();
+  const int cast_draws = DrawRayBodies(target.multisampled);
+  if (cast_draws > 0) HandOver();
+  draws += cast_draws;
   if (opaqueBatches_ > 0) {
     draws += DrawBatches(0, opaqueBatches_, /*pick_program=*/true);
   }
@@ -410,7 +422,7 @@ void SceneRenderer::BeginPass(const CameraPass& pass, glm::vec2 viewport_size) {
   instances_.clear();
   batches_.clear();
   outlines_.clear();
-  rayInstances_.clear();
+  for (CastBodies& cast : cast_) cast.instances.clear();
 
   viewMirrored_ = IsMirror(pass.view);
   viewProjection_ = pass.projection * pass.view;
@@ -487,9 +499,17 @@ void SceneRenderer::BatchMeshes(const CameraPass& pass) {
     const MeshDraw& draw = pass.meshes[index];
     const std::uint16_t group = groups_[index];
     if (group == kRayBody) {
-      // Half-scale units: a capsule's end spheres are at y = +-1, a sphere's at its middle.
-      const float half_length = draw.mesh.primitive == Primitive::Capsule ? 1.0f : 0.0f;
-      rayInstances_.push_back({draw.model, LinearColor(draw.color), glm::vec4(half_length, 0.0f, 0.0f, 0.0f)});
+      const Primitive p = draw.mesh.primitive;
+      if (p == Primitive::Sphere || p == Primitive::Capsule) {
+        // Half-scale units: a capsule's end spheres are at y = +-1, a sphere's at its middle.
+        const float half_length = p == Primitive::Capsule ? 1.0f : 0.0f;
+        cast_[kRoundCast].instances.push_back({draw.model, LinearColor(draw.color), glm::vec4(half_length, 0.0f, 0.0f, 0.0f)});
+      } else {
+        // As many sides as the mesh it stands in for would have at its size.
+        const int detail = (GroupOf(draw) / 4) % kMeshDetailLevels;
+        const auto sides = static_cast<float>(SidesAround(draw.mesh, detail));
+        cast_[kPrismCast].instances.push_back({draw.model, LinearColor(draw.color), glm::vec4(sides, 0.0f, 0.0f, 0.0f)});
+      }
       continue;
     }
     nearest[group] = std::min(nearest[group], far_side);
@@ -518,9 +538,23 @@ bool SceneRenderer::RayBody(const MeshDraw& draw, float radius, float depth) con
   const Primitive p = draw.mesh.primitive;
   // Wholly ahead of the eye, with room to spare: the outline's rectangle needs the eye's plane
   // clear of the body.
-  return rayBodies_ && draw.mesh.shading == Shading::Smooth &&
-         (p == Primitive::Sphere || p == Primitive::Capsule) &&
-         -depth - radius > 1.5f * near_ && std::abs(glm::determinant(glm::mat3(draw.model))) > 1e-12f;
+  if (!rayBodies_ || draw.mesh.shading != Shading::Smooth || -depth - radius <= 1.5f * near_) return false;
+  const glm::mat3 m(draw.model);
+  const float det = glm::determinant(m);
+  if (std::abs(det) <= 1e-12f) return false;
+  if (p == Primitive::Sphere || p == Primitive::Capsule) return true;
+  if (p != Primitive::Cylinder) return false;
+  // A cylinder is cast only as a post or a leg at least a few pixels across, seen from well off
+  // its axis: a disc, or a post seen down its length, shows the eye its sides nearly edge-on,
+  // where how long a ray stays inside the prism (which smooths its edges) jumps from pixel to
+  // pixel, and a thinner one would come out paler than its mesh's samples draw it.
+  const float width = std::max(glm::length(m[0]), glm::length(m[2]));
+  const float height = 2.0f * glm::length(m[1]);
+  const float w = (viewProjection_ * draw.model[3]).w;
+  if (height < width || w <= 1e-3f || 0.5f * width * pixelsPerUnit_ / w < kMinCastPixels) return false;
+  const glm::vec3 eye = glm::transpose(glm::mat3(glm::cross(m[1], m[2]), glm::cross(m[2], m[0]), glm::cross(m[0], m[1]))) *
+                        (camera_ - glm::vec3(draw.model[3])) / det;
+  return glm::length(glm::vec2(eye.x, eye.z)) >= 0.5f * std::abs(eye.y);
 }
 
 void SceneRenderer::AppendToRun(std::uint32_t run_start, int group, const MeshDraw& draw) {
@@ -800,19 +834,25 @@ int SceneRenderer::DrawBillboards(const CameraPass& pass) {
 }
 
 int SceneRenderer::DrawRayBodies(bool multisampled) {
-  if (rayInstances_.empty()) return 0;
-  Upload(roundBuffer_, roundCapacity_, rayInstances_.data(), rayInstances_.size() * sizeof(RayInstance));
-  UseLitProgram(*roundProgram_);
+  int draws = 0;
   const glm::mat4 inverse_view_projection = glm::inverse(viewProjection_);
-  glUniformMatrix4fv(roundProgram_->Location(kRoundInverseViewProjection), 1, GL_FALSE,
-                     glm::value_ptr(inverse_view_projection));
   // With samples, a partly covered pixel covers as many of them as its coverage says; without,
   // it is drawn when the surface covers its centre.
-  glUniform1f(roundProgram_->Location(kRoundMinCoverage), multisampled ? 0.0f : 0.5f);
   if (multisampled) glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-  DrawSquares(roundVao_, rayInstances_.size());
+  for (int kind = 0; kind < kCastKinds; ++kind) {
+    CastBodies& cast = cast_[static_cast<std::size_t>(kind)];
+    if (cast.instances.empty()) continue;
+    const ShaderProgram& program = kind == kRoundCast ? *roundProgram_ : *prismProgram_;
+    Upload(cast.buffer, cast.capacity, cast.instances.data(), cast.instances.size() * sizeof(RayInstance));
+    UseLitProgram(program);
+    glUniformMatrix4fv(program.Location(kRoundInverseViewProjection), 1, GL_FALSE,
+                       glm::value_ptr(inverse_view_projection));
+    glUniform1f(program.Location(kRoundMinCoverage), multisampled ? 0.0f : 0.5f);
+    DrawSquares(cast.vao, cast.instances.size());
+    ++draws;
+  }
   if (multisampled) glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-  return 1;
+  return draws;
 }
 
 void SceneRenderer::DrawSquares(GLuint vao, std::size_t count) {

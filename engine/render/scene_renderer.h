@@ -20,9 +20,9 @@
 
 namespace engine::render {
 
-// How a pass may draw its smooth round bodies (spheres and capsules). With `rayBodies`,
+// How a pass may draw its smooth bodies (spheres, capsules, cylinders). With `rayBodies`,
 // those wholly ahead of the eye in a perspective view are drawn as the rectangles their outlines
-// fit in, each pixel finding the surface (kRoundVertex in shader_sources.h), and `multisampled`
+// fit in, each pixel finding the surface (kRoundVertex and kPrismVertex in shader_sources.h), and `multisampled`
 // says the target has samples for their edges. Without it (icons, whose alpha is their coverage)
 // every body is a mesh.
 struct PassTarget {
@@ -48,13 +48,21 @@ class SceneRenderer {
     glm::mat4 model;
     glm::vec4 color;
   };
-  // A ray-cast round body: `shape.x` is its axis's half length in half-scale units (0 for a
-  // sphere).
+  // A ray-cast body. Round: `shape.x` is its axis's half length in half-scale units (0 for a
+  // sphere). Prism (a cylinder): `shape.x` its sides.
   struct RayInstance {
     glm::mat4 model;
     glm::vec4 color;
     glm::vec4 shape;
   };
+  // One program's cast bodies: their instances this pass (near to far) and where they go.
+  struct CastBodies {
+    std::vector<RayInstance> instances;
+    GLuint vao = 0;
+    GLuint buffer = 0;
+    std::size_t capacity = 0;
+  };
+  enum CastKind { kRoundCast, kPrismCast, kCastKinds };
   struct ShadowInstance {
     glm::vec4 centre_radius;
     float strength;
@@ -130,7 +138,7 @@ class SceneRenderer {
   // groups, blended runs far to near, outline runs), then one draw step per kind of thing.
   void BeginPass(const CameraPass& pass, glm::vec2 viewport_size);
   // Whether `draw` (of bounding `radius`, its centre `depth` along the view's z) is drawn as a
-  // ray-cast round body this pass.
+  // ray-cast body this pass.
   bool RayBody(const MeshDraw& draw, float radius, float depth) const;
   // Sorts the pass's blob shadows into those the ground draws (filling the shadow map and marking
   // the ground's meshes in shadowed_) and those drawn as quads (quadShadows_).
@@ -145,6 +153,7 @@ class SceneRenderer {
   int DrawShadows(const CameraPass& pass);
   int DrawOutlines(glm::vec2 viewport_size);
   int DrawBillboards(const CameraPass& pass);
+  // The cast bodies, round ones then prisms; returns the draw calls.
   int DrawRayBodies(bool multisampled);
   static void DrawSquares(GLuint vao, std::size_t count);
 
@@ -155,6 +164,7 @@ class SceneRenderer {
   std::unique_ptr<ShaderProgram> shadowProgram_;
   std::unique_ptr<ShaderProgram> billboardProgram_;
   std::unique_ptr<ShaderProgram> roundProgram_;
+  std::unique_ptr<ShaderProgram> prismProgram_;
   std::array<GpuMesh, kMeshCount * kMeshDetailLevels> meshes_{};
   GLuint instanceBuffer_ = 0;
   std::size_t instanceCapacity_ = 0;
@@ -165,9 +175,7 @@ class SceneRenderer {
   GLuint billboardVao_ = 0;
   GLuint billboardBuffer_ = 0;
   std::size_t billboardCapacity_ = 0;
-  GLuint roundVao_ = 0;
-  GLuint roundBuffer_ = 0;
-  std::size_t roundCapacity_ = 0;
+  std::array<CastBodies, kCastKinds> cast_{};
   GLuint sprites_ = 0;  // one layer per SpriteShape
   // The top-down shadow maps, two taken in turn so a frame never writes the one the frame before
   // may still be reading. Each has stayed zero outside the corner it last used.
@@ -181,7 +189,7 @@ class SceneRenderer {
   glm::mat4 viewProjection_{1.0f};
   float pixelsPerUnit_ = 0.0f;  // at clip w of 1, for the level-of-detail choice
   glm::vec4 frustum_[6]{};         // the view's planes in world space, normals inwards and unit length
-  bool rayBodies_ = false;         // this pass draws its smooth round bodies by rays
+  bool rayBodies_ = false;         // this pass draws its smooth bodies by rays
   float near_ = 0.0f;              // the perspective view's near distance, 0 for another projection
   // Lighting of the current pass, linear.
   glm::vec3 camera_{0.0f};
@@ -198,7 +206,6 @@ class SceneRenderer {
 
   // Scratch, kept between frames.
   std::vector<Instance> instances_;
-  std::vector<RayInstance> rayInstances_;  // the pass's ray-cast round bodies, near to far
   std::size_t trianglesRecorded_ = 0;      // mesh triangles drawn since the last hand-over
   std::vector<std::uint16_t> groups_;  // GroupOf each of the pass's meshes, kCulled when out of view
   std::vector<Batch> batches_;

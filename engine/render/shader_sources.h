@@ -406,4 +406,149 @@ void main() {
 }
 )";
 
+// Smooth cylinders (any scale and turn) drawn as the screen rectangle their outline fits in, each
+// pixel meeting its ray with the very prism their mesh makes, of `sides` faces around and a flat
+// end at each side. The round program's reasons hold for them (a leg's 32 triangles become 2), but
+// they are cast as their facets rather than as the true round surface, so their depth is their
+// mesh's: the scenery stacks discs and tucks posts behind coins so closely that only the facets,
+// lying inside the circle, keep one in front of the other. Lit per pixel with the normal their
+// mesh's vertices would give at that angle around.
+//
+// Unit space is the mesh's: y from -1 to 1, the corners of the sides at radius 0.5 and angles
+// 2 pi j / sides (cos in x, sin in z). The rectangle holds both end discs' outlines (the unit
+// sphere flattened in y), found from their dual quadrics, and the prism is their hull.
+inline constexpr const char* kPrismVertex = R"(#version 300 es
+layout(location = 0) in vec2 a_corner;  // -1..1
+layout(location = 1) in vec4 a_model0;
+layout(location = 2) in vec4 a_model1;
+layout(location = 3) in vec4 a_model2;
+layout(location = 4) in vec4 a_model3;
+layout(location = 5) in vec4 a_color;  // linear
+layout(location = 6) in vec4 a_shape;  // x: sides
+uniform mat4 u_view_projection;
+uniform mat4 u_inverse_view_projection;
+uniform vec3 u_camera;
+out vec3 v_ray;             // from the eye through this pixel, unit space, up to scale
+flat out vec3 v_eye;        // the eye in unit space
+flat out vec4 v_color;
+flat out vec4 v_sides;      // sides; the first side's middle (cos, sin); half a side's angle's cos
+flat out vec2 v_turn;       // cos and sin of the angle from one side to the next
+flat out mat3 v_to_normal;  // unit-space normals to world ones, up to scale
+flat out mat3 v_to_world;   // unit-space directions to world ones
+flat out vec4 v_clip_z;     // rows of T for clip z and w
+flat out vec4 v_clip_w;
+vec4 Row(mat4 m, int i) { return vec4(m[0][i], m[1][i], m[2][i], m[3][i]); }
+float Dual(vec4 a, vec4 b) { return dot(a.xyz, b.xyz) - a.w * b.w; }
+// The screen rectangle (low x, low y, high x, high y) of the unit sphere under `t`, which may flatten
+// it into a disc. The renderer draws only cylinders wholly ahead of the eye, so d33 < 0.
+vec4 Outline(mat4 t) {
+  vec4 rx = Row(t, 0), ry = Row(t, 1), rw = Row(t, 3);
+  float d03 = Dual(rx, rw), d00 = Dual(rx, rx), d13 = Dual(ry, rw), d11 = Dual(ry, ry), d33 = Dual(rw, rw);
+  vec2 centre = vec2(d03, d13) / d33;
+  vec2 half_size = sqrt(max(vec2(d03 * d03 - d00 * d33, d13 * d13 - d11 * d33), 0.0)) / abs(d33);
+  return vec4(centre - half_size, centre + half_size);
+}
+void main() {
+  mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+  mat3 m = mat3(model);
+  mat4 t = u_view_projection * model;
+  mat4 disc = mat4(vec4(0.5, 0.0, 0.0, 0.0), vec4(0.0), vec4(0.0, 0.0, 0.5, 0.0), vec4(0.0, 1.0, 0.0, 1.0));
+  vec4 a = Outline(t * disc);
+  disc[3].y = -1.0;
+  vec4 b = Outline(t * disc);
+  vec2 low = min(a.xy, b.xy), high = max(a.zw, b.zw);
+  vec2 ndc = mix(low, high, a_corner * 0.5 + 0.5);
+  mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+  float det = dot(m[0], cofactor[0]);
+  mat3 to_unit = transpose(cofactor) / det;
+  vec4 far_world = u_inverse_view_projection * vec4(ndc, 0.0, 1.0);
+  v_eye = to_unit * (u_camera - model[3].xyz);
+  v_ray = to_unit * (far_world.xyz - u_camera * far_world.w);
+  v_color = a_color;
+  float step = 6.28318531 / a_shape.x;
+  v_sides = vec4(a_shape.x, cos(0.5 * step), sin(0.5 * step), cos(0.5 * step));
+  v_turn = vec2(cos(step), sin(step));
+  v_to_normal = cofactor * (det < 0.0 ? -1.0 : 1.0);
+  v_to_world = m;
+  v_clip_z = Row(t, 2);
+  v_clip_w = Row(t, 3);
+  gl_Position = vec4(ndc, 0.0, 1.0);
+}
+)";
+
+// The ray is clipped by every face's plane (n . p <= h) in turn: it enters the prism where it
+// crosses the last plane it enters through and leaves at the first it leaves through, and misses
+// when it leaves before it enters. How long it stays inside, scaled so its change from pixel to
+// pixel measures pixels, gives edge pixels their coverage, as the round program's reach does; but
+// where a side runs along the ray that length jumps from pixel to pixel, so the coverage is also
+// held to the round cylinder's through the corners, whose measure is smooth everywhere and which
+// lies at most half a pixel outside the prism (the level of detail sees to that).
+// Without its first lines: "#version 300 es", "precision highp float;" and kLighting.
+inline constexpr const char* kPrismFragmentBody = R"(
+in vec3 v_ray;
+flat in vec3 v_eye;
+flat in vec4 v_color;
+flat in vec4 v_sides;
+flat in vec2 v_turn;
+flat in mat3 v_to_normal;
+flat in mat3 v_to_world;
+flat in vec4 v_clip_z;
+flat in vec4 v_clip_w;
+uniform float u_min_coverage;
+out vec4 o_color;
+float enter = -1e30, leave = 1e30;
+bool side = false;  // entered through a side, not an end
+void Clip(vec3 o, vec3 d, vec3 n, float h, bool is_side) {
+  float along = dot(n, d);
+  // A ray along the plane enters at -inf when inside it and at +inf (a miss) when outside.
+  float t = (h - dot(n, o)) / (along == 0.0 ? -1e-30 : along);
+  if (along <= 0.0) {
+    if (t > enter) {
+      enter = t;
+      side = is_side;
+    }
+  } else {
+    leave = min(leave, t);
+  }
+}
+void main() {
+  vec3 o = v_eye, d = v_ray;
+  // The sides' planes stand at the middle of each side, 0.5 cos(half a side's angle) from the axis.
+  float inner = 0.5 * v_sides.w;
+  vec2 around = v_sides.yz;
+  int sides = int(v_sides.x + 0.5);
+  for (int i = 0; i < sides; ++i) {
+    Clip(o, d, vec3(around.x, 0.0, around.y), inner, true);
+    around = vec2(around.x * v_turn.x - around.y * v_turn.y, around.y * v_turn.x + around.x * v_turn.y);
+  }
+  Clip(o, d, vec3(0.0, 1.0, 0.0), 1.0, false);
+  Clip(o, d, vec3(0.0, -1.0, 0.0), 1.0, false);
+  float reach = leave - enter;
+  float coverage = clamp(0.5 + reach / max(fwidth(reach), 1e-20), 0.0, 1.0);
+  // The round cylinder's: its side where the ray meets it between the ends, else the end facing
+  // the eye.
+  float a = max(dot(d.xz, d.xz), 1e-20);
+  float b = dot(o.xz, d.xz);
+  float side_reach = (b * b - a * (dot(o.xz, o.xz) - 0.25)) / (a * a);
+  float side_y = o.y + (-b / a - sqrt(max(side_reach, 0.0))) * d.y;
+  float dy = abs(d.y) > 1e-20 ? d.y : 1e-20;
+  vec2 across = o.xz + ((o.y >= 0.0 ? 1.0 : -1.0) - o.y) / dy * d.xz;
+  float round_reach = abs(side_y) <= 1.0 ? side_reach : 0.25 - dot(across, across);
+  coverage = min(coverage, clamp(0.5 + round_reach / max(fwidth(round_reach), 1e-20), 0.0, 1.0));
+  if (coverage <= u_min_coverage) discard;
+  vec3 hit = o + enter * d;
+  // As the mesh's vertices: along a side, outwards at the hit's angle; on an end, straight up or
+  // down.
+  vec2 out_xz = hit.xz / max(length(hit.xz), 1e-12);
+  vec3 normal = side ? vec3(out_xz.x, 0.0, out_xz.y) : vec3(0.0, hit.y > 0.0 ? 1.0 : -1.0, 0.0);
+  // A hair farther than the facet itself: cast bodies are drawn before the meshes, and where a
+  // facet touches a mesh's face exactly (a post in its coin) the mesh drawn after it wins, as it
+  // would against the post's mesh; the depth worked out here and the one the rasterizer
+  // interpolates round differently in their last bits, which would let the post through.
+  vec4 at = vec4(hit, 1.0);
+  gl_FragDepth = clamp(0.5 + 0.5 * dot(v_clip_z, at) / dot(v_clip_w, at) + 1.0 / 1048576.0, 0.0, 1.0);
+  o_color = vec4(Light(v_color.rgb, normalize(v_to_normal * normal), normalize(v_to_world * (o - hit))), coverage);
+}
+)";
+
 }  // namespace engine::render::shaders

@@ -579,8 +579,10 @@ TEST_F(RenderDeviceTest, IconsHaveTransparentBackgroundsAndStayUpright) {
 // ways must give the same picture but for a few edge pixels and the mesh's per-vertex lighting.
 // Each case has something to get wrong: the outline of a turned ellipsoid, the light on a mirrored
 // one (its normals flip), the cut where a pupil stands out of its eyeball (the depth written), a
-// capsule's seam between its side and its round ends, and a sphere reaching past the near plane,
-// which must fall back to its mesh.
+// capsule's seam between its side and its round ends, a sphere reaching past the near plane,
+// which must fall back to its mesh, a cylinder's rim and its light when mirrored, the few sides of
+// a thin one (and no stray pixels beside it), a post touching the coin it holds up (the coin
+// drawn after it keeps the tie), and where a post comes out of a disc.
 TEST_F(RenderDeviceTest, RoundBodiesDrawnByRaysLookLikeTheirMeshes) {
   const glm::vec4 dark{0.10f, 0.08f, 0.09f, 1.0f};
   const glm::vec4 white{0.98f, 0.98f, 0.97f, 1.0f};
@@ -607,6 +609,20 @@ TEST_F(RenderDeviceTest, RoundBodiesDrawnByRaysLookLikeTheirMeshes) {
       {"a sphere past the near plane",
        {{{Primitive::Sphere, Shading::Smooth}, turned({0, 0.9f, -3.4f}, {1, 0, 0, 0}, glm::vec3(1.4f)), kCoral},
         {{Primitive::Sphere, Shading::Smooth}, turned({0, 0, 0}, {1, 0, 0, 0}, glm::vec3(1.0f)), kCoral}}},
+      {"a turned cylinder", {{{Primitive::Cylinder, Shading::Smooth}, turned({0, 0, 0}, tilt, {1.4f, 0.9f, 1.0f}), kCoral}}},
+      {"a cylinder seen from above", {{{Primitive::Cylinder, Shading::Smooth}, turned({0, 0, 0}, {1, 0, 0, 0}, {1.6f, 0.5f, 1.6f}), kCoral}},
+       {0.0f, 3.5f, -1.5f}},
+      {"a mirrored cylinder", {{{Primitive::Cylinder, Shading::Smooth}, turned({0, 0, 0}, tilt, {-1.6f, 0.9f, 1.5f}), kCoral}}},
+      {"a thin cylinder, few sides",
+       {{{Primitive::Cylinder, Shading::Smooth}, turned({0, 0, 0}, glm::angleAxis(0.8f, glm::vec3(0, 0, 1)), {0.2f, 1.3f, 0.2f}), kCoral}},
+       {0.0f, 0.6f, -2.5f}},
+      {"a sign post tucked behind its coin",
+       {{{Primitive::Cylinder, Shading::Smooth}, turned({0, -0.53f, 0}, {1, 0, 0, 0}, {0.08f, 0.45f, 0.08f}), dark},
+        {{Primitive::Cylinder, Shading::Smooth}, turned({0, 0.0f, 0}, glm::angleAxis(1.5707963f, glm::vec3(1, 0, 0)), {0.46f, 0.04f, 0.46f}), white}},
+       {0.0f, 1.0f, -1.5f}},
+      {"a post through a disc",
+       {{{Primitive::Cylinder, Shading::Smooth}, turned({0, 0.1f, 0}, glm::angleAxis(1.5707963f, glm::vec3(1, 0, 0)), {2.0f, 0.1f, 2.0f}), white},
+        {{Primitive::Cylinder, Shading::Smooth}, turned({0.3f, 0.2f, 0}, glm::angleAxis(1.3f, glm::vec3(1, 0.3f, 0)), {0.4f, 0.9f, 0.4f}), dark}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -640,11 +656,14 @@ TEST_F(RenderDeviceTest, RoundBodiesDrawnByRaysLookLikeTheirMeshes) {
       return std::max({d.r, d.g, d.b});
     };
     int smooth = 0, differing = 0;
-    int area_rays = 0, area_meshes = 0, dark_rays = 0, dark_meshes = 0;
+    int area_rays = 0, area_meshes = 0, dark_rays = 0, dark_meshes = 0, rim = 0;
+    auto inside = [&](const Image& image, int x, int y) { return distance(image.At(x, y), kSky) > 0.2f; };
     for (int y = 1; y + 1 < kSize; ++y) {
       for (int x = 1; x + 1 < kSize; ++x) {
-        area_rays += distance(by_rays.At(x, y), kSky) > 0.2f;
-        area_meshes += distance(by_meshes.At(x, y), kSky) > 0.2f;
+        area_rays += inside(by_rays, x, y);
+        area_meshes += inside(by_meshes, x, y);
+        rim += inside(by_meshes, x, y) && !(inside(by_meshes, x - 1, y) && inside(by_meshes, x + 1, y) &&
+                                            inside(by_meshes, x, y - 1) && inside(by_meshes, x, y + 1));
         dark_rays += by_rays.At(x, y).g < 0.4f;
         dark_meshes += by_meshes.At(x, y).g < 0.4f;
         const glm::vec3 here = by_meshes.At(x, y);
@@ -669,11 +688,15 @@ TEST_F(RenderDeviceTest, RoundBodiesDrawnByRaysLookLikeTheirMeshes) {
       }
     }
     EXPECT_LE(see_through, inner / 100) << see_through << " of " << inner << " pixels let the sky through";
-    auto half_pixel_around = [](int area) { return 0.5f * 2.0f * std::sqrt(3.14159f * static_cast<float>(area)) + 4.0f; };
+    // Half a pixel along the rim: the pupil's is a circle's, the outline's is counted (a thin
+    // body has far more rim than a round one of its area).
+    auto half_pixel_around = [](float rim_pixels) { return 0.5f * rim_pixels + 4.0f; };
+    auto circle_rim = [](int area) { return 2.0f * std::sqrt(3.14159f * static_cast<float>(area)); };
     EXPECT_GT(smooth, kSize * kSize / 20) << "the sphere is in the picture";
     EXPECT_LE(differing, smooth / 100) << differing << " of " << smooth << " smooth pixels differ";
-    EXPECT_NEAR(area_rays, area_meshes, half_pixel_around(area_meshes)) << "inside the outline";
-    EXPECT_NEAR(dark_rays, dark_meshes, half_pixel_around(dark_meshes)) << "the pupil";
+    EXPECT_NEAR(area_rays, area_meshes, half_pixel_around(std::max(static_cast<float>(rim), circle_rim(area_meshes))))
+        << "inside the outline";
+    EXPECT_NEAR(dark_rays, dark_meshes, half_pixel_around(circle_rim(dark_meshes))) << "the pupil";
   }
 }
 
