@@ -106,7 +106,8 @@ uniform sampler2D u_shadow_map;
 uniform vec3 u_shadow_color;
 out vec4 o_color;
 void main() {
-  float coverage = texture(u_shadow_map, v_shadow_uv).r;
+  // At its one level, with no derivatives worked out for a level that is never chosen.
+  float coverage = textureLod(u_shadow_map, v_shadow_uv, 0.0).r;
   o_color = vec4(mix(v_color.rgb, u_shadow_color, coverage), v_color.a);
 }
 )";
