@@ -229,6 +229,7 @@ bool SceneRenderer::Init() {
   }
   glBindTexture(GL_TEXTURE_2D, 0);
   shadowLight_.reserve(zeros.size());
+  shadowColumn_.resize(kShadowMapSize);
   shadowTexels_.reserve(zeros.size());
   return true;
 }
@@ -724,14 +725,20 @@ void SceneRenderer::FillShadowMap(const CameraPass& pass) {
     const glm::ivec2 first = glm::max(glm::ivec2(glm::floor((centre - r - origin) / texel - 0.5f)), glm::ivec2(0));
     const glm::ivec2 last = glm::min(glm::ivec2(glm::ceil((centre + r - origin) / texel - 0.5f)), size - 1);
     const float inverse_r2 = 1.0f / (r * r);
+    // The disc's squared distances split into a part per column, worked out once, and one per
+    // row; the loop is then free of branches, so the compiler does several texels at a time.
+    const int columns = last.x - first.x + 1;
+    for (int i = 0; i < columns; ++i) {
+      const float dx = origin.x + (static_cast<float>(first.x + i) + 0.5f) * texel - centre.x;
+      shadowColumn_[static_cast<std::size_t>(i)] = dx * dx * inverse_r2;
+    }
+    const float* column = shadowColumn_.data();
     for (int j = first.y; j <= last.y; ++j) {
       const float dz = origin.y + (static_cast<float>(j) + 0.5f) * texel - centre.y;
-      float* row = shadowLight_.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(upload.x);
-      for (int i = first.x; i <= last.x; ++i) {
-        const float dx = origin.x + (static_cast<float>(i) + 0.5f) * texel - centre.x;
-        const float d2 = (dx * dx + dz * dz) * inverse_r2;
-        if (d2 >= 1.0f) continue;
-        const float falloff = 1.0f - d2;
+      const float row_d2 = dz * dz * inverse_r2;
+      float* row = shadowLight_.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(upload.x) + first.x;
+      for (int i = 0; i < columns; ++i) {
+        const float falloff = std::max(1.0f - (column[i] + row_d2), 0.0f);
         row[i] *= 1.0f - strength * falloff * falloff;
       }
     }

@@ -221,6 +221,7 @@ class SceneRenderer {
   std::vector<std::uint32_t> quadShadows_;     // and those drawn as quads
   std::vector<float> shadowLight_;             // per texel, the light the shadows leave: product of 1 - alpha
   std::vector<std::uint8_t> shadowTexels_;
+  std::vector<float> shadowColumn_;  // a disc's squared distance across, per column of its square
   std::vector<BillboardInstance> billboardInstances_;
 };
 
