@@ -56,9 +56,10 @@ constexpr float kShadowLift = 0.01f;
 constexpr float kShadowReach = 0.1f;
 // A software rasterizer starts on a frame's triangles only once they are handed over (a flush)
 // and this thread has recorded them; on many cores its threads then draw what came so far while
-// this one records the rest. A hand-over costs a little, so it comes every few thousand triangles
-// (on the farm a frame's meshes go over in a few parts, after the cast bodies).
-constexpr std::size_t kTrianglesPerHandOver = 4000;
+// this one records the rest. A hand-over costs a little (the driver waits on its threads a while),
+// so the opaque meshes go over in two halves, after the cast bodies, and a pass of fewer than
+// this many triangles in one.
+constexpr std::size_t kLeastTrianglesPerHandOver = 2000;
 // The shadow map's texels: a shadow's radius spans about kShadowTexels of them (the falloff is
 // smooth, so bilinear filtering at that density is within a level of 255 of the exact disc), and
 // one spanning fewer than kShadowMinTexels (when the shadows are spread wider than the map) is
@@ -358,7 +359,7 @@ int SceneRenderer::DrawBatches(std::uint32_t first_batch, std::uint32_t count, b
     // The outline's two passes over the same few parts are not worth a hand-over.
     if (pick_program) {
       trianglesRecorded_ += static_cast<std::size_t>(mesh.index_count / 3) * batch.count;
-      if (trianglesRecorded_ >= kTrianglesPerHandOver) HandOver();
+      if (trianglesRecorded_ >= handOverAt_) HandOver();
     }
   }
   return draws;
@@ -394,6 +395,12 @@ int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float p
   if (cast_draws > 0) HandOver();
   draws += cast_draws;
   if (opaqueBatches_ > 0) {
+    std::size_t triangles = 0;
+    for (std::uint32_t b = 0; b < opaqueBatches_; ++b) {
+      triangles += static_cast<std::size_t>(meshes_[static_cast<std::size_t>(batches_[b].mesh)].index_count / 3) *
+                   batches_[b].count;
+    }
+    handOverAt_ = std::max(triangles / 2, kLeastTrianglesPerHandOver);
     draws += DrawBatches(0, opaqueBatches_, /*pick_program=*/true);
   }
 

@@ -119,7 +119,7 @@ class SceneRenderer {
   // Uploads `bytes` to `buffer`, growing its store when needed.
   static void Upload(GLuint buffer, std::size_t& capacity, const void* data, std::size_t bytes);
   // With `pick_program`, each batch is drawn by the mesh, faceted or ground program as it needs
-  // (and the meshes are handed over to the rasterizer every few thousand triangles); otherwise by
+  // (and the meshes are handed over to the rasterizer when half of them are recorded); otherwise by
   // whichever program is in use.
   int DrawBatches(std::uint32_t first_batch, std::uint32_t count, bool pick_program = false);
   // Flushes what is recorded so far to the driver's rasterizer.
@@ -207,6 +207,7 @@ class SceneRenderer {
   // Scratch, kept between frames.
   std::vector<Instance> instances_;
   std::size_t trianglesRecorded_ = 0;      // mesh triangles drawn since the last hand-over
+  std::size_t handOverAt_ = 0;             // and how many make the next one
   std::vector<std::uint16_t> groups_;  // GroupOf each of the pass's meshes, kCulled when out of view
   std::vector<Batch> batches_;
   std::vector<OutlineBatches> outlines_;
