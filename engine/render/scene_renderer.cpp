@@ -119,8 +119,12 @@ bool SceneRenderer::Init() {
   const std::string mesh_vertex = lit("", shaders::kMeshVertexBody);
   const std::string ground_vertex = lit("#define SHADOWED\n", shaders::kMeshVertexBody);
   const std::string faceted_vertex = lit("#define FACETED\n", shaders::kMeshVertexBody);
-  const std::string round_fragment = lit("precision highp float;\n", shaders::kRoundFragmentBody);
-  const std::string prism_fragment = lit("precision highp float;\n", shaders::kPrismFragmentBody);
+  const std::string round_fragment =
+      lit("precision highp float;\n", (std::string(shaders::kCastFragmentHead) + shaders::kRoundFragmentBody).c_str());
+  const std::string prism_fragment =
+      lit("precision highp float;\n", (std::string(shaders::kCastFragmentHead) + shaders::kPrismFragmentBody).c_str());
+  const std::string round_vertex = std::string("#version 300 es\n") + shaders::kCastVertexHead + shaders::kRoundVertexBody;
+  const std::string prism_vertex = std::string("#version 300 es\n") + shaders::kCastVertexHead + shaders::kPrismVertexBody;
   const std::string mesh_fragment = std::string("#version 300 es\n") + shaders::kMeshFragmentBody;
   const std::string faceted_fragment = std::string("#version 300 es\n#define FACETED\n") + shaders::kMeshFragmentBody;
   meshProgram_ = ShaderProgram::Create("mesh", mesh_vertex.c_str(), mesh_fragment.c_str(), {},
@@ -138,10 +142,10 @@ bool SceneRenderer::Init() {
                                           {"u_view_projection", "u_color"});
   billboardProgram_ = ShaderProgram::Create("billboard", shaders::kBillboardVertex, shaders::kBillboardFragment,
                                              {}, {"u_view", "u_projection", "u_sprites"});
-  roundProgram_ = ShaderProgram::Create("round", shaders::kRoundVertex, round_fragment.c_str(), {},
+  roundProgram_ = ShaderProgram::Create("round", round_vertex.c_str(), round_fragment.c_str(), {},
                                           {"u_view_projection", "u_to_light", "u_light_color", "u_sky", "u_ground",
                                            "u_camera", "u_inverse_view_projection", "u_min_coverage"});
-  prismProgram_ = ShaderProgram::Create("prism", shaders::kPrismVertex, prism_fragment.c_str(), {},
+  prismProgram_ = ShaderProgram::Create("prism", prism_vertex.c_str(), prism_fragment.c_str(), {},
                                           {"u_view_projection", "u_to_light", "u_light_color", "u_sky", "u_ground",
                                            "u_camera", "u_inverse_view_projection", "u_min_coverage"});
   if (!meshProgram_ || !facetedProgram_ || !groundProgram_ || !outlineProgram_ || !shadowProgram_ || !billboardProgram_ ||

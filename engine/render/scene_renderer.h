@@ -22,7 +22,7 @@ namespace engine::render {
 
 // How a pass may draw its smooth bodies (spheres, capsules, cylinders). With `rayBodies`,
 // those wholly ahead of the eye in a perspective view are drawn as the rectangles their outlines
-// fit in, each pixel finding the surface (kRoundVertex and kPrismVertex in shader_sources.h), and `multisampled`
+// fit in, each pixel finding the surface (kCastVertexHead in shader_sources.h), and `multisampled`
 // says the target has samples for their edges. Without it (icons, whose alpha is their coverage)
 // every body is a mesh.
 struct PassTarget {

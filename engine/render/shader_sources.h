@@ -290,6 +290,60 @@ void main() {
 }
 )";
 
+// What the round and prism programs' vertex shaders share: the instance, the ray and unit space
+// the fragment shaders work in, and the screen rectangle of an end (a sphere, or a disc: the unit
+// sphere under `t`, which may flatten it). The renderer draws only bodies wholly ahead of the
+// eye, so d33 < 0 and both roots exist.
+// Without its #version line, which Init puts first; the body after it has the program's own.
+inline constexpr const char* kCastVertexHead = R"(
+layout(location = 0) in vec2 a_corner;  // -1..1
+layout(location = 1) in vec4 a_model0;
+layout(location = 2) in vec4 a_model1;
+layout(location = 3) in vec4 a_model2;
+layout(location = 4) in vec4 a_model3;
+layout(location = 5) in vec4 a_color;  // linear
+layout(location = 6) in vec4 a_shape;
+uniform mat4 u_view_projection;
+uniform mat4 u_inverse_view_projection;
+uniform vec3 u_camera;
+out vec3 v_ray;             // from the eye through this pixel, unit space, up to scale
+flat out vec3 v_eye;        // the eye in unit space
+flat out vec4 v_color;
+flat out mat3 v_to_normal;  // unit-space normals to world ones, up to scale
+flat out mat3 v_to_world;   // unit-space directions to world ones
+flat out vec4 v_clip_z;     // rows of T for clip z and w
+flat out vec4 v_clip_w;
+vec4 Row(mat4 m, int i) { return vec4(m[0][i], m[1][i], m[2][i], m[3][i]); }
+float Dual(vec4 a, vec4 b) { return dot(a.xyz, b.xyz) - a.w * b.w; }
+// The screen rectangle (low x, low y, high x, high y) of the unit sphere under `t`.
+vec4 Outline(mat4 t) {
+  vec4 rx = Row(t, 0), ry = Row(t, 1), rw = Row(t, 3);
+  float d03 = Dual(rx, rw), d00 = Dual(rx, rx), d13 = Dual(ry, rw), d11 = Dual(ry, ry), d33 = Dual(rw, rw);
+  vec2 centre = vec2(d03, d13) / d33;
+  vec2 half_size = sqrt(max(vec2(d03 * d03 - d00 * d33, d13 * d13 - d11 * d33), 0.0)) / abs(d33);
+  return vec4(centre - half_size, centre + half_size);
+}
+// This corner of the rectangle from `low` to `high`, for the unit space whose axes are `m` about
+// `origin` and which `t` maps to clip space. Unit space comes from world space by the cofactors
+// (the inverse is their transpose over the determinant), so no 4x4 inverse per vertex: the
+// frame's inverse view-projection is a uniform.
+void Cast(mat3 m, vec3 origin, mat4 t, vec2 low, vec2 high) {
+  vec2 ndc = mix(low, high, a_corner * 0.5 + 0.5);
+  mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+  float det = dot(m[0], cofactor[0]);
+  mat3 to_unit = transpose(cofactor) / det;
+  vec4 far_world = u_inverse_view_projection * vec4(ndc, 0.0, 1.0);
+  v_eye = to_unit * (u_camera - origin);
+  v_ray = to_unit * (far_world.xyz - u_camera * far_world.w);
+  v_color = a_color;
+  v_to_normal = cofactor * (det < 0.0 ? -1.0 : 1.0);
+  v_to_world = m;
+  v_clip_z = Row(t, 2);
+  v_clip_w = Row(t, 3);
+  gl_Position = vec4(ndc, 0.0, 1.0);
+}
+)";
+
 // Smooth round bodies (spheres and capsules, with any scale and turn) drawn as the screen
 // rectangle their outline fits in, each pixel finding where its ray meets the surface: a software
 // rasterizer pays for every triangle's setup and for every 4x4 block each small triangle touches,
@@ -301,36 +355,9 @@ void main() {
 // Unit space is the body's at half scale: an axis segment from y = -L to L (a_shape.x: 0 for a
 // sphere, 1 for a capsule) swept by a radius of 1. `T` maps it to clip space. The rectangle holds
 // both end spheres' outlines, found exactly from their dual quadrics, and the body is their hull.
-inline constexpr const char* kRoundVertex = R"(#version 300 es
-layout(location = 0) in vec2 a_corner;  // -1..1
-layout(location = 1) in vec4 a_model0;
-layout(location = 2) in vec4 a_model1;
-layout(location = 3) in vec4 a_model2;
-layout(location = 4) in vec4 a_model3;
-layout(location = 5) in vec4 a_color;  // linear
-layout(location = 6) in vec4 a_shape;  // x: half axis length
-uniform mat4 u_view_projection;
-uniform mat4 u_inverse_view_projection;
-uniform vec3 u_camera;
-out vec3 v_ray;             // from the eye through this pixel, unit space, up to scale
-flat out vec3 v_eye;        // the eye in unit space
-flat out vec4 v_color;
+// Without its first lines: the #version line and kCastVertexHead.
+inline constexpr const char* kRoundVertexBody = R"(
 flat out float v_half_length;
-flat out mat3 v_to_normal;  // unit-space normals to world ones, up to scale
-flat out mat3 v_to_world;   // unit-space directions to world ones
-flat out vec4 v_clip_z;     // rows of T for clip z and w
-flat out vec4 v_clip_w;
-vec4 Row(mat4 m, int i) { return vec4(m[0][i], m[1][i], m[2][i], m[3][i]); }
-float Dual(vec4 a, vec4 b) { return dot(a.xyz, b.xyz) - a.w * b.w; }
-// The screen rectangle (low x, low y, high x, high y) of the unit sphere under `t`. The renderer
-// draws only bodies wholly ahead of the eye, so d33 < 0 and both roots exist.
-vec4 Outline(mat4 t) {
-  vec4 rx = Row(t, 0), ry = Row(t, 1), rw = Row(t, 3);
-  float d03 = Dual(rx, rw), d00 = Dual(rx, rx), d13 = Dual(ry, rw), d11 = Dual(ry, ry), d33 = Dual(rw, rw);
-  vec2 centre = vec2(d03, d13) / d33;
-  vec2 half_size = sqrt(max(vec2(d03 * d03 - d00 * d33, d13 * d13 - d11 * d33), 0.0)) / abs(d33);
-  return vec4(centre - half_size, centre + half_size);
-}
 void main() {
   mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
   mat3 m = mat3(model) * 0.5;
@@ -341,24 +368,22 @@ void main() {
   mat4 bottom = t;
   bottom[3] = t * vec4(0.0, -a_shape.x, 0.0, 1.0);
   vec4 a = Outline(top), b = Outline(bottom);
-  vec2 low = min(a.xy, b.xy), high = max(a.zw, b.zw);
-  vec2 ndc = mix(low, high, a_corner * 0.5 + 0.5);
-  // Unit space from world space by the cofactors (the inverse is their transpose over the
-  // determinant), so no 4x4 inverse per vertex: the frame's inverse view-projection is a uniform.
-  mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
-  float det = dot(m[0], cofactor[0]);
-  mat3 to_unit = transpose(cofactor) / det;
-  vec4 far_world = u_inverse_view_projection * vec4(ndc, 0.0, 1.0);
-  v_eye = to_unit * (u_camera - model[3].xyz);
-  v_ray = to_unit * (far_world.xyz - u_camera * far_world.w);
-  v_color = a_color;
+  Cast(m, model[3].xyz, t, min(a.xy, b.xy), max(a.zw, b.zw));
   v_half_length = a_shape.x;
-  v_to_normal = cofactor * (det < 0.0 ? -1.0 : 1.0);
-  v_to_world = m;
-  v_clip_z = Row(t, 2);
-  v_clip_w = Row(t, 3);
-  gl_Position = vec4(ndc, 0.0, 1.0);
 }
+)";
+
+// What the round and prism programs' fragment shaders share: what kCastVertexHead hands them.
+inline constexpr const char* kCastFragmentHead = R"(
+in vec3 v_ray;
+flat in vec3 v_eye;
+flat in vec4 v_color;
+flat in mat3 v_to_normal;
+flat in mat3 v_to_world;
+flat in vec4 v_clip_z;
+flat in vec4 v_clip_w;
+uniform float u_min_coverage;
+out vec4 o_color;
 )";
 
 // The ray meets the side (the infinite cylinder about y) where it enters it within the axis
@@ -366,18 +391,10 @@ void main() {
 // branches: a software rasterizer runs both sides of one anyway. Coverage of edge pixels comes
 // from how far the ray passes the surface, in pixels: with multisampling it turns into samples
 // (alpha to coverage), without it a pixel is in or out.
-// Without its first lines: "#version 300 es", "precision highp float;" and kLighting.
+// Without its first lines: "#version 300 es", "precision highp float;", kLighting and
+// kCastFragmentHead.
 inline constexpr const char* kRoundFragmentBody = R"(
-in vec3 v_ray;
-flat in vec3 v_eye;
-flat in vec4 v_color;
 flat in float v_half_length;
-flat in mat3 v_to_normal;
-flat in mat3 v_to_world;
-flat in vec4 v_clip_z;
-flat in vec4 v_clip_w;
-uniform float u_min_coverage;
-out vec4 o_color;
 void main() {
   vec3 o = v_eye, d = v_ray;
   float half_length = v_half_length;
@@ -418,62 +435,21 @@ void main() {
 // Unit space is the mesh's: y from -1 to 1, the corners of the sides at radius 0.5 and angles
 // 2 pi j / sides (cos in x, sin in z). The rectangle holds both end discs' outlines (the unit
 // sphere flattened in y), found from their dual quadrics, and the prism is their hull.
-inline constexpr const char* kPrismVertex = R"(#version 300 es
-layout(location = 0) in vec2 a_corner;  // -1..1
-layout(location = 1) in vec4 a_model0;
-layout(location = 2) in vec4 a_model1;
-layout(location = 3) in vec4 a_model2;
-layout(location = 4) in vec4 a_model3;
-layout(location = 5) in vec4 a_color;  // linear
-layout(location = 6) in vec4 a_shape;  // x: sides
-uniform mat4 u_view_projection;
-uniform mat4 u_inverse_view_projection;
-uniform vec3 u_camera;
-out vec3 v_ray;             // from the eye through this pixel, unit space, up to scale
-flat out vec3 v_eye;        // the eye in unit space
-flat out vec4 v_color;
-flat out vec4 v_sides;      // sides; the first side's middle (cos, sin); half a side's angle's cos
-flat out vec2 v_turn;       // cos and sin of the angle from one side to the next
-flat out mat3 v_to_normal;  // unit-space normals to world ones, up to scale
-flat out mat3 v_to_world;   // unit-space directions to world ones
-flat out vec4 v_clip_z;     // rows of T for clip z and w
-flat out vec4 v_clip_w;
-vec4 Row(mat4 m, int i) { return vec4(m[0][i], m[1][i], m[2][i], m[3][i]); }
-float Dual(vec4 a, vec4 b) { return dot(a.xyz, b.xyz) - a.w * b.w; }
-// The screen rectangle (low x, low y, high x, high y) of the unit sphere under `t`, which may flatten
-// it into a disc. The renderer draws only cylinders wholly ahead of the eye, so d33 < 0.
-vec4 Outline(mat4 t) {
-  vec4 rx = Row(t, 0), ry = Row(t, 1), rw = Row(t, 3);
-  float d03 = Dual(rx, rw), d00 = Dual(rx, rx), d13 = Dual(ry, rw), d11 = Dual(ry, ry), d33 = Dual(rw, rw);
-  vec2 centre = vec2(d03, d13) / d33;
-  vec2 half_size = sqrt(max(vec2(d03 * d03 - d00 * d33, d13 * d13 - d11 * d33), 0.0)) / abs(d33);
-  return vec4(centre - half_size, centre + half_size);
-}
+// a_shape.x: the sides. Without its first lines: the #version line and kCastVertexHead.
+inline constexpr const char* kPrismVertexBody = R"(
+flat out vec4 v_sides;  // sides; the first side's middle (cos, sin); half a side's angle's cos
+flat out vec2 v_turn;   // cos and sin of the angle from one side to the next
 void main() {
   mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
-  mat3 m = mat3(model);
   mat4 t = u_view_projection * model;
   mat4 disc = mat4(vec4(0.5, 0.0, 0.0, 0.0), vec4(0.0), vec4(0.0, 0.0, 0.5, 0.0), vec4(0.0, 1.0, 0.0, 1.0));
   vec4 a = Outline(t * disc);
   disc[3].y = -1.0;
   vec4 b = Outline(t * disc);
-  vec2 low = min(a.xy, b.xy), high = max(a.zw, b.zw);
-  vec2 ndc = mix(low, high, a_corner * 0.5 + 0.5);
-  mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
-  float det = dot(m[0], cofactor[0]);
-  mat3 to_unit = transpose(cofactor) / det;
-  vec4 far_world = u_inverse_view_projection * vec4(ndc, 0.0, 1.0);
-  v_eye = to_unit * (u_camera - model[3].xyz);
-  v_ray = to_unit * (far_world.xyz - u_camera * far_world.w);
-  v_color = a_color;
+  Cast(mat3(model), model[3].xyz, t, min(a.xy, b.xy), max(a.zw, b.zw));
   float step = 6.28318531 / a_shape.x;
   v_sides = vec4(a_shape.x, cos(0.5 * step), sin(0.5 * step), cos(0.5 * step));
   v_turn = vec2(cos(step), sin(step));
-  v_to_normal = cofactor * (det < 0.0 ? -1.0 : 1.0);
-  v_to_world = m;
-  v_clip_z = Row(t, 2);
-  v_clip_w = Row(t, 3);
-  gl_Position = vec4(ndc, 0.0, 1.0);
 }
 )";
 
@@ -484,19 +460,11 @@ void main() {
 // where a side runs along the ray that length jumps from pixel to pixel, so the coverage is also
 // held to the round cylinder's through the corners, whose measure is smooth everywhere and which
 // lies at most half a pixel outside the prism (the level of detail sees to that).
-// Without its first lines: "#version 300 es", "precision highp float;" and kLighting.
+// Without its first lines: "#version 300 es", "precision highp float;", kLighting and
+// kCastFragmentHead.
 inline constexpr const char* kPrismFragmentBody = R"(
-in vec3 v_ray;
-flat in vec3 v_eye;
-flat in vec4 v_color;
 flat in vec4 v_sides;
 flat in vec2 v_turn;
-flat in mat3 v_to_normal;
-flat in mat3 v_to_world;
-flat in vec4 v_clip_z;
-flat in vec4 v_clip_w;
-uniform float u_min_coverage;
-out vec4 o_color;
 float enter = -1e30, leave = 1e30;
 bool side = false;  // entered through a side, not an end
 void Clip(vec3 o, vec3 d, vec3 n, float h, bool is_side) {
