@@ -393,7 +393,7 @@ int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float p
   glDisable(GL_STENCIL_TEST);
 
   int draws = 0;
-  // The round bodies first: they write their own depth, so nothing spares them the work behind
+  // The cast bodies first: they write their own depth, so nothing spares them the work behind
   // other things, while the meshes after them skip what the bodies hide.
   const int cast_draws = DrawRayBodies(target.multisampled);
   if (cast_draws > 0) HandOver();
@@ -852,6 +852,7 @@ int SceneRenderer::DrawBillboards(const CameraPass& pass) {
 }
 
 int SceneRenderer::DrawRayBodies(bool multisampled) {
+  if (cast_[kRoundCast].instances.empty() && cast_[kPrismCast].instances.empty()) return 0;
   int draws = 0;
   const glm::mat4 inverse_view_projection = glm::inverse(viewProjection_);
   // With samples, a partly covered pixel covers as many of them as its coverage says; without,
