@@ -284,7 +284,7 @@ bool SceneRenderer::InView(const MeshDraw& draw, float radius) const {
   return true;
 }
 
-int SceneRenderer::GroupOf(const MeshDraw& draw) const {
+float SceneRenderer::PixelRadius(const MeshDraw& draw) const {
   // The part's radius around its axis on screen, from its centre's distance.
   const glm::mat4& m = draw.model;
   float radius = std::max(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[2])));
@@ -293,9 +293,13 @@ int SceneRenderer::GroupOf(const MeshDraw& draw) const {
   }
   const float w = (viewProjection_ * m[3]).w;
   // Near or behind the camera, and with no perspective to go by, the full mesh is always right.
-  const float pixels = w > 1e-3f ? 0.5f * radius * pixelsPerUnit_ / w : 1e9f;
-  const int detail = DetailForPixelRadius(draw.mesh, pixels);
-  return ((draw.mesh.Index() * kMeshDetailLevels + detail) * 2 + (IsMirror(m) ? 1 : 0)) * 2;
+  return w > 1e-3f ? 0.5f * radius * pixelsPerUnit_ / w : 1e9f;
+}
+
+int SceneRenderer::DetailOf(const MeshDraw& draw) const { return DetailForPixelRadius(draw.mesh, PixelRadius(draw)); }
+
+int SceneRenderer::GroupOf(const MeshDraw& draw) const {
+  return ((draw.mesh.Index() * kMeshDetailLevels + DetailOf(draw)) * 2 + (IsMirror(draw.model) ? 1 : 0)) * 2;
 }
 
 GLuint SceneRenderer::MakeSquareVao(GLuint& instance_buffer, std::size_t stride,
@@ -399,12 +403,6 @@ int SceneRenderer::Draw(const CameraPass& pass, glm::vec2 viewport_size, float p
   if (cast_draws > 0) HandOver();
   draws += cast_draws;
   if (opaqueBatches_ > 0) {
-    std::size_t triangles = 0;
-    for (std::uint32_t b = 0; b < opaqueBatches_; ++b) {
-      triangles += static_cast<std::size_t>(meshes_[static_cast<std::size_t>(batches_[b].mesh)].index_count / 3) *
-                   batches_[b].count;
-    }
-    handOverAt_ = std::max(triangles / 2, kLeastTrianglesPerHandOver);
     draws += DrawBatches(0, opaqueBatches_, /*pick_program=*/true);
   }
 
@@ -504,6 +502,11 @@ void SceneRenderer::BatchMeshes(const CameraPass& pass) {
     total += counts[static_cast<std::size_t>(g)];
   }
   opaqueBatches_ = static_cast<std::uint32_t>(batches_.size());
+  std::size_t triangles = 0;
+  for (const Batch& batch : batches_) {
+    triangles += static_cast<std::size_t>(meshes_[static_cast<std::size_t>(batch.mesh)].index_count / 3) * batch.count;
+  }
+  handOverAt_ = std::max(triangles / 2, kLeastTrianglesPerHandOver);
   instances_.resize(total);
   std::array<float, kGroups> nearest{};
   nearest.fill(std::numeric_limits<float>::infinity());
@@ -518,8 +521,7 @@ void SceneRenderer::BatchMeshes(const CameraPass& pass) {
         cast_[kRoundCast].instances.push_back({draw.model, LinearColor(draw.color), glm::vec4(half_length, 0.0f, 0.0f, 0.0f)});
       } else {
         // As many sides as the mesh it stands in for would have at its size.
-        const int detail = (GroupOf(draw) / 4) % kMeshDetailLevels;
-        const auto sides = static_cast<float>(SidesAround(draw.mesh, detail));
+        const auto sides = static_cast<float>(SidesAround(draw.mesh, DetailOf(draw)));
         cast_[kPrismCast].instances.push_back({draw.model, LinearColor(draw.color), glm::vec4(sides, 0.0f, 0.0f, 0.0f)});
       }
       continue;
@@ -560,10 +562,10 @@ bool SceneRenderer::RayBody(const MeshDraw& draw, float radius, float depth) con
   // its axis: a disc, or a post seen down its length, shows the eye its sides nearly edge-on,
   // where how long a ray stays inside the prism (which smooths its edges) jumps from pixel to
   // pixel, and a thinner one would come out paler than its mesh's samples draw it.
-  const float width = std::max(glm::length(m[0]), glm::length(m[2]));
-  const float height = 2.0f * glm::length(m[1]);
-  const float w = (viewProjection_ * draw.model[3]).w;
-  if (height < width || w <= 1e-3f || 0.5f * width * pixelsPerUnit_ / w < kMinCastPixels) return false;
+  if (2.0f * glm::length(m[1]) < std::max(glm::length(m[0]), glm::length(m[2])) ||
+      PixelRadius(draw) < kMinCastPixels) {
+    return false;
+  }
   const glm::vec3 eye = glm::transpose(glm::mat3(glm::cross(m[1], m[2]), glm::cross(m[2], m[0]), glm::cross(m[0], m[1]))) *
                         (camera_ - glm::vec3(draw.model[3])) / det;
   return glm::length(glm::vec2(eye.x, eye.z)) >= 0.5f * std::abs(eye.y);

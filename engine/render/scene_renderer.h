@@ -115,6 +115,10 @@ class SceneRenderer {
   // The batch group of a draw: its mesh, the level of detail its size on screen needs, mirroring
   // (and whether it is shadowed ground, the lowest bit, left 0 here).
   int GroupOf(const MeshDraw& draw) const;
+  // The draw's radius about its axis on screen, in pixels (huge when that cannot be told), and the
+  // level of detail its mesh needs at that size.
+  float PixelRadius(const MeshDraw& draw) const;
+  int DetailOf(const MeshDraw& draw) const;
   void PointInstances(GLuint vao, std::uint32_t first) const;
   // Uploads `bytes` to `buffer`, growing its store when needed.
   static void Upload(GLuint buffer, std::size_t& capacity, const void* data, std::size_t bytes);
@@ -207,7 +211,7 @@ class SceneRenderer {
   // Scratch, kept between frames.
   std::vector<Instance> instances_;
   std::size_t trianglesRecorded_ = 0;      // mesh triangles drawn since the last hand-over
-  std::size_t handOverAt_ = 0;             // and how many make the next one
+  std::size_t handOverAt_ = 0;             // and how many make the next one (half the pass's)
   std::vector<std::uint16_t> groups_;  // GroupOf each of the pass's meshes, kCulled when out of view
   std::vector<Batch> batches_;
   std::vector<OutlineBatches> outlines_;
