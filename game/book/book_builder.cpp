@@ -33,13 +33,9 @@ using engine::Vector2;
 using engine::render::HAlign;
 using engine::render::VAlign;
 
-// The HUD's look: plum sheets, cream labels, gold for what is selected or new.
-const Color kSheet = Color(0.17f, 0.13f, 0.26f, 1.0f);
-const Color kCard = Color(1.0f, 1.0f, 1.0f, 0.09f);
-const Color kDisc = Color(1.0f, 1.0f, 1.0f, 0.16f);
-const Color kCream = Color::FromHex(0xFFF6E8);
-const Color kGold = Color::FromHex(0xFFD34D);
-const Color kRed = Color::FromHex(0xF2474B);
+using namespace ui_build::look;
+// A card is a row of the book's sheet.
+const Color kCard = kRow;
 const Color kTabOff = Color(1.0f, 1.0f, 1.0f, 0.14f);
 // A closed species shows its shape, darkened: enough to want it, not enough to know it.
 const Color kUnopenedAnimal = Color(0.12f, 0.09f, 0.18f, 1.0f);

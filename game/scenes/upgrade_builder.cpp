@@ -36,14 +36,11 @@ using engine::render::VAlign;
 
 constexpr const char* kModule = "economy";
 
-// The HUD's look: a plum card, lighter rows, cream and gold texts, a green buy button.
-const Color kSheet = Color(0.17f, 0.13f, 0.26f, 1.0f);
+// The HUD's look (a plum card, lighter rows, cream and gold texts, a green buy button), with the
+// shade behind the card and a label colour of its own.
+using namespace ui_build::look;
 const Color kShade = Color(0.05f, 0.03f, 0.09f, 0.55f);
-const Color kRow = Color(1.0f, 1.0f, 1.0f, 0.09f);
-const Color kCream = Color::FromHex(0xFFF6E8);
 const Color kMuted = Color(1.0f, 0.96f, 0.91f, 0.70f);
-const Color kGold = Color::FromHex(0xFFD34D);
-const Color kGreen = Color::FromHex(0x5CC26A);
 
 constexpr float kCardWidth = 1000.0f;
 constexpr float kRowTop = 150.0f;

@@ -44,17 +44,11 @@ using engine::render::VAlign;
 
 // The look: dark plum plates that keep every rarity colour and both name colours readable, cream
 // labels, and one warm colour per kind of action.
+using namespace ui_build::look;
 const Color kPlate = Color(0.17f, 0.13f, 0.26f, 0.78f);
-const Color kSheet = Color(0.17f, 0.13f, 0.26f, 1.0f);
-const Color kRow = Color(1.0f, 1.0f, 1.0f, 0.09f);
-const Color kDisc = Color(1.0f, 1.0f, 1.0f, 0.16f);
-const Color kCream = Color::FromHex(0xFFF6E8);
 const Color kMuted = Color(1.0f, 0.96f, 0.91f, 0.62f);
-const Color kGold = Color::FromHex(0xFFD34D);
 const Color kOrange = Color::FromHex(0xFFA83E);
-const Color kGreen = Color::FromHex(0x5CC26A);
 const Color kPink = Color::FromHex(0xFF7AA2);
-const Color kRed = Color::FromHex(0xF2474B);
 const Color kViolet = Color::FromHex(0xA77BFF);
 const Color kInk = Color::FromHex(0x3A2A1E);
 
