@@ -236,51 +236,39 @@ void main() {
 }
 )";
 
-inline constexpr const char* kUiSolidFragment = R"(#version 300 es
+// What the three UI fragment shaders share: the vertex shader's outputs and premultiplied output.
+inline constexpr const char* kUiFragmentHead = R"(#version 300 es
 precision highp float;
 in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_shape;
 in float v_radius;
 out vec4 o_color;
-// The rounded rectangle's coverage, antialiased over one pixel.
+)";
+
+// The rounded rectangle's coverage, antialiased over one pixel: solid and over an image.
+inline constexpr const char* kUiRectCoverage = R"(
 float RectCoverage() {
   float r = v_radius;
   vec2 q = abs(v_shape.xy) - v_shape.zw + r;
   float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
   return clamp(0.5 - dist, 0.0, 1.0);
 }
+)";
+
+// Each after kUiFragmentHead, the two rectangles' with kUiRectCoverage between.
+inline constexpr const char* kUiSolidFragmentBody = R"(
 void main() { o_color = vec4(v_color.rgb * v_color.a, v_color.a) * RectCoverage(); }
 )";
 
-// The same rounded rectangle over an image.
-inline constexpr const char* kUiImageFragment = R"(#version 300 es
-precision highp float;
-in vec2 v_uv;
-in vec4 v_color;
-in vec4 v_shape;
-in float v_radius;
+inline constexpr const char* kUiImageFragmentBody = R"(
 uniform sampler2D u_texture;  // premultiplied
-out vec4 o_color;
-// The rounded rectangle's coverage, antialiased over one pixel.
-float RectCoverage() {
-  float r = v_radius;
-  vec2 q = abs(v_shape.xy) - v_shape.zw + r;
-  float dist = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-  return clamp(0.5 - dist, 0.0, 1.0);
-}
 void main() { o_color = vec4(v_color.rgb * v_color.a, v_color.a) * texture(u_texture, v_uv) * RectCoverage(); }
 )";
 
 // The radius slot softens the edge and grows the glyph a little (used for text shadows).
-inline constexpr const char* kUiGlyphFragment = R"(#version 300 es
-precision highp float;
-in vec2 v_uv;
-in vec4 v_color;
-in vec4 v_shape;
-in float v_radius;
+inline constexpr const char* kUiGlyphFragmentBody = R"(
 uniform sampler2D u_font;  // distance field in red
-out vec4 o_color;
 void main() {
   float soft = v_radius;
   float d = texture(u_font, v_uv).r;

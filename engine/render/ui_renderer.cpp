@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 #include "engine/render/shader_sources.h"
 #include "engine/render/texture_upload.h"
@@ -37,11 +38,15 @@ const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(byt
 
 std::unique_ptr<UiRenderer> UiRenderer::Create(std::unique_ptr<Font> font) {
   std::unique_ptr<UiRenderer> ui(new UiRenderer());
-  ui->programs_[kSolid] = ShaderProgram::Create("ui solid", shaders::kUiVertex, shaders::kUiSolidFragment, {},
+  const std::string rect_head = std::string(shaders::kUiFragmentHead) + shaders::kUiRectCoverage;
+  const std::string solid_fragment = rect_head + shaders::kUiSolidFragmentBody;
+  const std::string image_fragment = rect_head + shaders::kUiImageFragmentBody;
+  const std::string glyph_fragment = std::string(shaders::kUiFragmentHead) + shaders::kUiGlyphFragmentBody;
+  ui->programs_[kSolid] = ShaderProgram::Create("ui solid", shaders::kUiVertex, solid_fragment.c_str(), {},
                                                  {"u_screen", "u_unused"});
-  ui->programs_[kImage] = ShaderProgram::Create("ui image", shaders::kUiVertex, shaders::kUiImageFragment, {},
+  ui->programs_[kImage] = ShaderProgram::Create("ui image", shaders::kUiVertex, image_fragment.c_str(), {},
                                                  {"u_screen", "u_texture"});
-  ui->programs_[kGlyph] = ShaderProgram::Create("ui glyph", shaders::kUiVertex, shaders::kUiGlyphFragment, {},
+  ui->programs_[kGlyph] = ShaderProgram::Create("ui glyph", shaders::kUiVertex, glyph_fragment.c_str(), {},
                                                  {"u_screen", "u_font"});
   for (const auto& program : ui->programs_) {
     if (!program) return nullptr;
