@@ -7,10 +7,6 @@
 
 namespace engine {
 
-Color Color::FromHex(unsigned rgb, float a) {
-  return {((rgb >> 16) & 0xff) / 255.0f, ((rgb >> 8) & 0xff) / 255.0f, (rgb & 0xff) / 255.0f, a};
-}
-
 Color Color::Lerp(const Color& a, const Color& b, float t) {
   t = math::Clamp01(t);
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};

@@ -25,7 +25,10 @@ struct Color {
   bool operator==(const Color&) const = default;
   static constexpr Color White() { return {1, 1, 1, 1}; }
   static constexpr Color Black() { return {0, 0, 0, 1}; }
-  static Color FromHex(unsigned rgb, float a = 1.0f);
+  static constexpr Color FromHex(unsigned rgb, float a = 1.0f) {
+    return {static_cast<float>((rgb >> 16) & 0xff) / 255.0f, static_cast<float>((rgb >> 8) & 0xff) / 255.0f,
+            static_cast<float>(rgb & 0xff) / 255.0f, a};
+  }
   static Color Lerp(const Color& a, const Color& b, float t);
 };
 

@@ -17,13 +17,13 @@ namespace game::ui_build {
 // them, cream labels, gold for what is selected or new, green to go ahead, red for what is missing.
 // Screens bring `using namespace ui_build::look;` and keep their own shades beside these.
 namespace look {
-inline const engine::Color kSheet = engine::Color(0.17f, 0.13f, 0.26f, 1.0f);
-inline const engine::Color kRow = engine::Color(1.0f, 1.0f, 1.0f, 0.09f);
-inline const engine::Color kDisc = engine::Color(1.0f, 1.0f, 1.0f, 0.16f);
-inline const engine::Color kCream = engine::Color::FromHex(0xFFF6E8);
-inline const engine::Color kGold = engine::Color::FromHex(0xFFD34D);
-inline const engine::Color kGreen = engine::Color::FromHex(0x5CC26A);
-inline const engine::Color kRed = engine::Color::FromHex(0xF2474B);
+inline constexpr engine::Color kSheet = engine::Color(0.17f, 0.13f, 0.26f, 1.0f);
+inline constexpr engine::Color kRow = engine::Color(1.0f, 1.0f, 1.0f, 0.09f);
+inline constexpr engine::Color kDisc = engine::Color(1.0f, 1.0f, 1.0f, 0.16f);
+inline constexpr engine::Color kCream = engine::Color::FromHex(0xFFF6E8);
+inline constexpr engine::Color kGold = engine::Color::FromHex(0xFFD34D);
+inline constexpr engine::Color kGreen = engine::Color::FromHex(0x5CC26A);
+inline constexpr engine::Color kRed = engine::Color::FromHex(0xF2474B);
 }  // namespace look
 
 // A rect anchored at `anchor` of its parent with its `pivot` there, `offset` away.
