@@ -119,12 +119,15 @@ bool SceneRenderer::Init() {
   const std::string mesh_vertex = lit("", shaders::kMeshVertexBody);
   const std::string ground_vertex = lit("#define SHADOWED\n", shaders::kMeshVertexBody);
   const std::string faceted_vertex = lit("#define FACETED\n", shaders::kMeshVertexBody);
-  const std::string round_fragment =
-      lit("precision highp float;\n", (std::string(shaders::kCastFragmentHead) + shaders::kRoundFragmentBody).c_str());
-  const std::string prism_fragment =
-      lit("precision highp float;\n", (std::string(shaders::kCastFragmentHead) + shaders::kPrismFragmentBody).c_str());
-  const std::string round_vertex = std::string("#version 300 es\n") + shaders::kCastVertexHead + shaders::kRoundVertexBody;
-  const std::string prism_vertex = std::string("#version 300 es\n") + shaders::kCastVertexHead + shaders::kPrismVertexBody;
+  // A cast program's sources: the shared vertex head and fragment inputs, then its own bodies.
+  auto cast_vertex = [](const char* body) { return std::string("#version 300 es\n") + shaders::kCastVertexHead + body; };
+  auto cast_fragment = [&lit](const char* body) {
+    return lit("precision highp float;\n", (std::string(shaders::kCastFragmentHead) + body).c_str());
+  };
+  const std::string round_vertex = cast_vertex(shaders::kRoundVertexBody);
+  const std::string round_fragment = cast_fragment(shaders::kRoundFragmentBody);
+  const std::string prism_vertex = cast_vertex(shaders::kPrismVertexBody);
+  const std::string prism_fragment = cast_fragment(shaders::kPrismFragmentBody);
   const std::string mesh_fragment = std::string("#version 300 es\n") + shaders::kMeshFragmentBody;
   const std::string faceted_fragment = std::string("#version 300 es\n#define FACETED\n") + shaders::kMeshFragmentBody;
   meshProgram_ = ShaderProgram::Create("mesh", mesh_vertex.c_str(), mesh_fragment.c_str(), {},
@@ -494,18 +497,17 @@ void SceneRenderer::BatchMeshes(const CameraPass& pass) {
   std::sort(opaqueOrder_.begin(), opaqueOrder_.end());
   std::array<std::uint32_t, kGroups> cursor{};
   std::uint32_t total = 0;
+  std::size_t triangles = 0;
   for (int g = 0; g < kGroups; ++g) {
     cursor[static_cast<std::size_t>(g)] = total;
     if (counts[static_cast<std::size_t>(g)] > 0) {
       batches_.push_back({g / 4, (g / 2) % 2 == 1, g % 2 == 1, total, counts[static_cast<std::size_t>(g)]});
+      triangles += static_cast<std::size_t>(meshes_[static_cast<std::size_t>(g / 4)].index_count / 3) *
+                   counts[static_cast<std::size_t>(g)];
     }
     total += counts[static_cast<std::size_t>(g)];
   }
   opaqueBatches_ = static_cast<std::uint32_t>(batches_.size());
-  std::size_t triangles = 0;
-  for (const Batch& batch : batches_) {
-    triangles += static_cast<std::size_t>(meshes_[static_cast<std::size_t>(batch.mesh)].index_count / 3) * batch.count;
-  }
   handOverAt_ = std::max(triangles / 2, kLeastTrianglesPerHandOver);
   instances_.resize(total);
   std::array<float, kGroups> nearest{};
@@ -566,8 +568,7 @@ bool SceneRenderer::RayBody(const MeshDraw& draw, float radius, float depth) con
       PixelRadius(draw) < kMinCastPixels) {
     return false;
   }
-  const glm::vec3 eye = glm::transpose(glm::mat3(glm::cross(m[1], m[2]), glm::cross(m[2], m[0]), glm::cross(m[0], m[1]))) *
-                        (camera_ - glm::vec3(draw.model[3])) / det;
+  const glm::vec3 eye = glm::inverse(m) * (camera_ - glm::vec3(draw.model[3]));
   return glm::length(glm::vec2(eye.x, eye.z)) >= 0.5f * std::abs(eye.y);
 }
 

@@ -425,7 +425,7 @@ void main() {
 // sphere flattened in y), found from their dual quadrics, and the prism is their hull.
 // a_shape.x: the sides. Without its first lines: the #version line and kCastVertexHead.
 inline constexpr const char* kPrismVertexBody = R"(
-flat out vec4 v_sides;  // sides; the first side's middle (cos, sin); half a side's angle's cos
+flat out vec3 v_sides;  // sides; the first side's middle (cos, sin), at half a side's angle
 flat out vec2 v_turn;   // cos and sin of the angle from one side to the next
 void main() {
   mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
@@ -436,7 +436,7 @@ void main() {
   vec4 b = Outline(t * disc);
   Cast(mat3(model), model[3].xyz, t, min(a.xy, b.xy), max(a.zw, b.zw));
   float step = 6.28318531 / a_shape.x;
-  v_sides = vec4(a_shape.x, cos(0.5 * step), sin(0.5 * step), cos(0.5 * step));
+  v_sides = vec3(a_shape.x, cos(0.5 * step), sin(0.5 * step));
   v_turn = vec2(cos(step), sin(step));
 }
 )";
@@ -451,7 +451,7 @@ void main() {
 // Without its first lines: "#version 300 es", "precision highp float;", kLighting and
 // kCastFragmentHead.
 inline constexpr const char* kPrismFragmentBody = R"(
-flat in vec4 v_sides;
+flat in vec3 v_sides;
 flat in vec2 v_turn;
 float enter = -1e30, leave = 1e30;
 bool side = false;  // entered through a side, not an end
@@ -471,7 +471,7 @@ void Clip(vec3 o, vec3 d, vec3 n, float h, bool is_side) {
 void main() {
   vec3 o = v_eye, d = v_ray;
   // The sides' planes stand at the middle of each side, 0.5 cos(half a side's angle) from the axis.
-  float inner = 0.5 * v_sides.w;
+  float inner = 0.5 * v_sides.y;
   vec2 around = v_sides.yz;
   int sides = int(v_sides.x + 0.5);
   for (int i = 0; i < sides; ++i) {
