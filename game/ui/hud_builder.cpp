@@ -288,7 +288,8 @@ void Builder::BuildSpawnPanel(Transform* root) {
   // The hatching stage: a hint at the top and a big kick control under the egg.
   auto* panel = scene_.CreateObject("EggSpawnPanel", root)->AddComponent<RectTransform>();
   panel->Stretch();
-  auto* hint = Rect("KickHint", &panel->transform(), {0.5f, 0.0f}, {0.5f, 0.0f}, {760, 120}, {0, 220});
+  // Under the settings button, whose corner would otherwise cover the hint's end.
+  auto* hint = Rect("KickHint", &panel->transform(), {0.5f, 0.0f}, {0.5f, 0.0f}, {760, 120}, {0, 288});
   Plate(hint, kPlate, 60);
   Label(hint, "Kick the egg open!", 58, kCream);
   // Between the egg and the upgrade button, clear of both.
@@ -524,10 +525,11 @@ void Builder::BuildTouchHand(Transform* root, GameObject* hud) {
 }
 
 void Builder::BuildSaveProblem(Transform* root) {
-  // Under the top bar, over the farm and the panels: a player must know a session will be lost.
+  // Under the top bar and its settings button, over the farm and the panels: a player must know a
+  // session will be lost.
   GameObject* holder = scene_.CreateObject("SaveProblem", root);
   holder->AddComponent<RectTransform>()->Stretch();
-  auto* strip = Rect("SaveProblemStrip", &holder->transform(), {0.5f, 0.0f}, {0.5f, 0.0f}, {1000, 110}, {0, 196});
+  auto* strip = Rect("SaveProblemStrip", &holder->transform(), {0.5f, 0.0f}, {0.5f, 0.0f}, {1000, 110}, {0, 284});
   Plate(strip, Color::FromHex(0xC0392B), 55, false);
   engine::Text* text = TextIn("SaveProblemText", &strip->transform(), {30, 0}, {940, 110}, "", 44, Color::White(),
                               HAlign::Center);

@@ -208,5 +208,29 @@ TEST_F(MainHudTest, TheFrameLeavesTheFarmFreeAndStaysReadableOnSmallScreens) {
   }
 }
 
+// The hatching stage's hint and the notice that progress can't be saved lie over the farm, under
+// the top row: they must not run into its counters and buttons (the settings button once hid the
+// hint's end and the notice's corner) on any shape of screen.
+TEST_F(MainHudTest, BannersUnderTheTopRowStandClearOfItsControls) {
+  for (auto [width, height] : {std::pair{540, 960}, std::pair{720, 1600}, std::pair{1280, 720}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    engine::Screen::SetSize(width, height);
+    engine::Scene& scene = Load();
+    GlobalUI::instance->SetActiveEggSpawnPanel(true);
+    scene.FindObject("SaveProblemStrip")->SetActive(true);
+    GlobalUI::instance->gameObject()->GetComponent<engine::Canvas>()->EnsureLayout();
+    auto rect = [&](const char* name) {
+      return scene.FindObject(name)->GetComponent<engine::RectTransform>()->rect();
+    };
+    for (const char* banner : {"KickHint", "SaveProblemStrip"}) {
+      for (const char* control : {"MoneyPanel", "CountPanel", "VibrationPanel", "SettingsButton"}) {
+        EXPECT_FALSE(rect(banner).Overlaps(rect(control))) << banner << " runs into " << control;
+      }
+    }
+    engine::SceneManager::Unload();
+  }
+  engine::Screen::SetSize(540, 960);
+}
+
 }  // namespace
 }  // namespace game
