@@ -374,6 +374,12 @@ void App::Frame(float dt) {
     playSinceBackup_ = 0;
     store_->RollBackup(BackupDir(options_.dataDir));
   }
+  // Writes a full disk refused are tried again now and then, so the notice goes and the progress
+  // reaches the file soon after room is made, even if the player changes nothing meanwhile.
+  if (store_ && store_->HasUnsavedWrites() && (sinceSaveRetry_ += dt) >= kRetryUnsavedSeconds) {
+    sinceSaveRetry_ = 0;
+    store_->SaveUnsavedWrites();
+  }
   // A tapped key was held for exactly one frame.
   for (engine::Key k : keysToRelease_) engine::Input::FeedKeyUp(k);
   keysToRelease_.clear();

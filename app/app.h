@@ -95,6 +95,7 @@ class App final : public ScriptTarget {
   std::vector<engine::Key> keysToRelease_;
   std::int64_t framesRun_ = 0;
   float playSinceBackup_ = 0;  // seconds of play since the last rolling backup
+  float sinceSaveRetry_ = 0;   // seconds since the store last tried the writes the disk refused
   bool quit_ = false;
   bool failed_ = false;     // a screenshot could not be written
   bool videoHeld_ = false;  // SDL video started by the app itself, to measure the screen

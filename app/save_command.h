@@ -16,6 +16,8 @@ namespace app {
 // Rolling backups live here, the last three of them.
 std::filesystem::path BackupDir(const std::filesystem::path& dataDir);
 inline constexpr float kBackupEverySeconds = 600.0f;
+// How often writes the disk refused are tried again while nothing else writes.
+inline constexpr float kRetryUnsavedSeconds = 5.0f;
 
 // Opens <dataDir>/save.db. A damaged save that yields no readable farm is replaced by the newest
 // good backup.

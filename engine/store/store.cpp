@@ -438,6 +438,15 @@ int Store::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
 
 Store::~Store() {
   ENGINE_ASSERT(transactionDepth_ == 0, "Store destroyed while a Transaction on it is alive");
+  if (HasUnsavedWrites()) {
+    watcher_ = nullptr;  // whoever watched may be gone already; nothing waits for these
+    const std::size_t count = unsaved_.size() + (unsavedDeleteAll_ ? 1 : 0);
+    if (!WriteUnsaved()) {
+      LogError(kModule, std::to_string(count) + (count == 1 ? " change" : " changes") +
+                            " the disk refused could not be written before closing, and " +
+                            (count == 1 ? "is" : "are") + " lost");
+    }
+  }
   checkpointer_.reset();  // before the connection closes, so the last close can fold the WAL
   for (sqlite3_stmt*& statement : statements_) {
     sqlite3_finalize(statement);
@@ -879,6 +888,8 @@ bool Store::ReplaceWith(const std::filesystem::path& file, std::string& error) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
   } else {
+    unsaved_.clear();  // every key is the imported save's now
+    unsavedDeleteAll_ = false;
     WriteDone();
   }
   sqlite3_exec(db_, "DETACH DATABASE incoming", nullptr, nullptr, nullptr);
@@ -922,7 +933,7 @@ void Store::WriteDone() {
     writesSinceCheck_ = 0;
     CheckFileIsThere();
   }
-  if (saveProblem_ && !inMemoryFallback_ && !fileGone_) {
+  if (saveProblem_ && !inMemoryFallback_ && !fileGone_ && !HasUnsavedWrites()) {
     saveProblem_.reset();
     loggedFailures_.reset();
     LogInfo(kModule, "saving works again");
@@ -995,6 +1006,9 @@ bool Store::Exec(Op op, std::string_view what) {
 }
 
 int Store::GetInt(std::string_view key, int def) const {
+  if (HasUnsavedWrites()) {
+    if (const Write* kept = FindUnsaved(key)) return kept->kind == StoreEvent::Kind::kSetInt ? kept->integer : def;
+  }
   StatementUse use(Statement(kGetInt));
   BindText(use.get(), 1, key);
   const int rc = sqlite3_step(use.get());
@@ -1014,6 +1028,9 @@ int Store::GetInt(std::string_view key, int def) const {
 }
 
 float Store::GetFloat(std::string_view key, float def) const {
+  if (HasUnsavedWrites()) {
+    if (const Write* kept = FindUnsaved(key)) return kept->kind == StoreEvent::Kind::kSetFloat ? kept->real : def;
+  }
   StatementUse use(Statement(kGetFloat));
   BindText(use.get(), 1, key);
   const int rc = sqlite3_step(use.get());
@@ -1033,6 +1050,11 @@ float Store::GetFloat(std::string_view key, float def) const {
 }
 
 std::string Store::GetString(std::string_view key, std::string_view def) const {
+  if (HasUnsavedWrites()) {
+    if (const Write* kept = FindUnsaved(key)) {
+      return kept->kind == StoreEvent::Kind::kSetString ? kept->text : std::string(def);
+    }
+  }
   StatementUse use(Statement(kGetString));
   BindText(use.get(), 1, key);
   const int rc = sqlite3_step(use.get());
@@ -1046,6 +1068,9 @@ std::string Store::GetString(std::string_view key, std::string_view def) const {
 }
 
 bool Store::HasKey(std::string_view key) const {
+  if (HasUnsavedWrites()) {
+    if (const Write* kept = FindUnsaved(key)) return kept->kind != StoreEvent::Kind::kDelete;
+  }
   StatementUse use(Statement(kHasKey));
   BindText(use.get(), 1, key);
   const int rc = sqlite3_step(use.get());
@@ -1056,16 +1081,7 @@ bool Store::HasKey(std::string_view key) const {
 }
 
 void Store::SetInt(std::string_view key, int value) {
-  Heard(Event(StoreEvent::Kind::kSetInt, key, value));
-  StatementUse use(Statement(kSetInt));
-  BindText(use.get(), 1, key);
-  sqlite3_bind_int64(use.get(), 2, value);
-  if (sqlite3_step(use.get()) != SQLITE_DONE) {
-    WriteFailed("cannot set", key);
-    Heard(Event(StoreEvent::Kind::kFailed));
-  } else {
-    WriteDone();
-  }
+  Apply(Event(StoreEvent::Kind::kSetInt, key, value));
 }
 
 void Store::SetFloat(std::string_view key, float value) {
@@ -1074,52 +1090,129 @@ void Store::SetFloat(std::string_view key, float value) {
     LogError(kModule, "cannot set " + std::string(key) + ": NaN is not a storable float");
     return;
   }
-  Heard(Event(StoreEvent::Kind::kSetFloat, key, 0, value));
-  StatementUse use(Statement(kSetFloat));
-  BindText(use.get(), 1, key);
-  sqlite3_bind_double(use.get(), 2, static_cast<double>(value));
-  if (sqlite3_step(use.get()) != SQLITE_DONE) {
-    WriteFailed("cannot set", key);
-    Heard(Event(StoreEvent::Kind::kFailed));
-  } else {
-    WriteDone();
-  }
+  Apply(Event(StoreEvent::Kind::kSetFloat, key, 0, value));
 }
 
 void Store::SetString(std::string_view key, std::string_view value) {
-  Heard(Event(StoreEvent::Kind::kSetString, key, 0, 0, value));
-  StatementUse use(Statement(kSetString));
-  BindText(use.get(), 1, key);
-  BindText(use.get(), 2, value);
-  if (sqlite3_step(use.get()) != SQLITE_DONE) {
-    WriteFailed("cannot set", key);
-    Heard(Event(StoreEvent::Kind::kFailed));
-  } else {
-    WriteDone();
-  }
+  Apply(Event(StoreEvent::Kind::kSetString, key, 0, 0, value));
 }
 
-void Store::DeleteKey(std::string_view key) {
-  Heard(Event(StoreEvent::Kind::kDelete, key));
-  StatementUse use(Statement(kDelete));
-  BindText(use.get(), 1, key);
-  if (sqlite3_step(use.get()) != SQLITE_DONE) {
-    WriteFailed("cannot delete", key);
-    Heard(Event(StoreEvent::Kind::kFailed));
-  } else {
+void Store::DeleteKey(std::string_view key) { Apply(Event(StoreEvent::Kind::kDelete, key)); }
+
+void Store::DeleteAll() { Apply(Event(StoreEvent::Kind::kDeleteAll)); }
+
+void Store::Apply(const StoreEvent& write) {
+  // What the disk refused before goes first: a newer write must never land under an older one.
+  const bool clear = !HasUnsavedWrites() || WriteUnsaved();
+  Heard(write);
+  if (clear && Run(write)) {
+    if (sqlite3_get_autocommit(db_) == 0) {
+      transactionWrites_.push_back({std::string(write.key), Write::Of(write), false});
+    }
     WriteDone();
+    return;
   }
+  if (clear) {
+    const bool deletes = write.kind == StoreEvent::Kind::kDelete || write.kind == StoreEvent::Kind::kDeleteAll;
+    WriteFailed(write.kind == StoreEvent::Kind::kDeleteAll ? "cannot delete every key"
+                : deletes                                  ? "cannot delete"
+                                                           : "cannot set",
+                write.key);
+  }
+  Keep(write);
+  Heard(Event(StoreEvent::Kind::kFailed));
 }
 
-void Store::DeleteAll() {
-  Heard(Event(StoreEvent::Kind::kDeleteAll));
-  StatementUse use(Statement(kDeleteAll));
-  if (sqlite3_step(use.get()) != SQLITE_DONE) {
-    WriteFailed("cannot delete every key", {});
-    Heard(Event(StoreEvent::Kind::kFailed));
-  } else {
+bool Store::Run(const StoreEvent& write) {
+  using Kind = StoreEvent::Kind;
+  const Op op = write.kind == Kind::kSetInt     ? kSetInt
+                : write.kind == Kind::kSetFloat  ? kSetFloat
+                : write.kind == Kind::kSetString ? kSetString
+                : write.kind == Kind::kDelete    ? kDelete
+                                                 : kDeleteAll;
+  StatementUse use(Statement(op));
+  if (op != kDeleteAll) {
+    BindText(use.get(), 1, write.key);
+  }
+  if (op == kSetInt) {
+    sqlite3_bind_int64(use.get(), 2, write.integer);
+  } else if (op == kSetFloat) {
+    sqlite3_bind_double(use.get(), 2, static_cast<double>(write.real));
+  } else if (op == kSetString) {
+    BindText(use.get(), 2, write.text);
+  }
+  return sqlite3_step(use.get()) == SQLITE_DONE;
+}
+
+bool Store::SaveUnsavedWrites() { return WriteUnsaved(); }
+
+bool Store::WriteUnsaved() {
+  if (!HasUnsavedWrites()) {
+    return true;
+  }
+  // Inside a transaction they join it (and are kept again if its commit fails); else they go in
+  // one of their own, all or none.
+  const bool own = sqlite3_get_autocommit(db_) != 0;
+  if (own && !Exec(kBegin, "cannot begin writing the changes the disk refused")) {
+    return false;
+  }
+  bool ok = true;
+  if (unsavedDeleteAll_) {
+    Heard(Event(StoreEvent::Kind::kDeleteAll));
+    ok = Run(Event(StoreEvent::Kind::kDeleteAll));
+  }
+  for (auto it = unsaved_.begin(); ok && it != unsaved_.end(); ++it) {
+    const StoreEvent write = it->second.As(it->first);
+    Heard(write);
+    ok = Run(write);
+  }
+  if (ok && own) {
+    StatementUse commit(Statement(kCommit));
+    ok = sqlite3_step(commit.get()) == SQLITE_DONE;
+  }
+  if (!ok) {
+    WriteFailed("cannot write the changes the disk refused", {});
+    if (own) {
+      if (sqlite3_get_autocommit(db_) == 0) {
+        Exec(kRollback, "cannot roll back");
+      }
+      Heard(Event(StoreEvent::Kind::kRolledBack));
+    } else {
+      Heard(Event(StoreEvent::Kind::kFailed));
+    }
+    return false;
+  }
+  if (!own) {
+    if (unsavedDeleteAll_) {
+      transactionWrites_.push_back({std::string(), Write::Of(Event(StoreEvent::Kind::kDeleteAll)), true});
+    }
+    for (auto& [key, write] : unsaved_) {
+      transactionWrites_.push_back({key, std::move(write), true});
+    }
+  }
+  unsaved_.clear();
+  unsavedDeleteAll_ = false;
+  if (own) {
     WriteDone();
   }
+  return true;
+}
+
+void Store::Keep(const StoreEvent& write) {
+  if (write.kind == StoreEvent::Kind::kDeleteAll) {
+    unsaved_.clear();
+    unsavedDeleteAll_ = true;
+    return;
+  }
+  unsaved_.insert_or_assign(std::string(write.key), Write::Of(write));
+}
+
+const Store::Write* Store::FindUnsaved(std::string_view key) const {
+  static const Write kDeleted = Write::Of(Event(StoreEvent::Kind::kDelete));
+  if (const auto it = unsaved_.find(key); it != unsaved_.end()) {
+    return &it->second;
+  }
+  return unsavedDeleteAll_ ? &kDeleted : nullptr;
 }
 
 Store::Transaction Store::BeginTransaction() { return Transaction(*this); }
@@ -1142,10 +1235,12 @@ void Store::TransactionEnd(bool commit) {
   }
   const bool doomed = std::exchange(transactionDoomed_, false);
   if (!std::exchange(transactionOpen_, false)) {
+    transactionWrites_.clear();  // each went on its own
     return;
   }
   if (doomed) {
     Exec(kRollback, "cannot roll back");
+    KeepTransactionWrites(/*all=*/false);
     Heard(Event(StoreEvent::Kind::kRolledBack));
     if (commit) {
       LogWarning(kModule, "transaction rolled back: an inner scope was left by an exception");
@@ -1154,6 +1249,7 @@ void Store::TransactionEnd(bool commit) {
   }
   StatementUse commit_use(Statement(kCommit));
   if (sqlite3_step(commit_use.get()) == SQLITE_DONE) {
+    transactionWrites_.clear();
     WriteDone();
     return;
   }
@@ -1162,12 +1258,35 @@ void Store::TransactionEnd(bool commit) {
   if (sqlite3_get_autocommit(db_) == 0) {
     Exec(kRollback, "cannot roll back");
   }
+  KeepTransactionWrites(/*all=*/true);
   Heard(Event(StoreEvent::Kind::kRolledBack));
+}
+
+void Store::KeepTransactionWrites(bool all) {
+  std::vector<TransactionWrite> writes;
+  writes.swap(transactionWrites_);
+  if (unsavedDeleteAll_) {
+    return;  // a later delete of every key, kept, outdoes them all
+  }
+  // Newest first, and only where nothing is kept yet: what is kept already came after all of them.
+  for (auto it = writes.rbegin(); it != writes.rend(); ++it) {
+    if (!all && !it->unsaved) {
+      continue;
+    }
+    if (it->write.kind == StoreEvent::Kind::kDeleteAll) {
+      unsavedDeleteAll_ = true;
+      return;
+    }
+    unsaved_.try_emplace(std::move(it->key), std::move(it->write));
+  }
 }
 
 void Store::Checkpoint() {
   if (file_.empty()) {
     return;
+  }
+  if (transactionDepth_ == 0) {
+    WriteUnsaved();
   }
   CheckFileIsThere();
   if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) !=

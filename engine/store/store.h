@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <bitset>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -96,7 +97,9 @@ class Store {
   bool HasKey(std::string_view key) const;
 
   // Each set replaces the value and kind under `key` and is committed at once (or with the
-  // enclosing transaction).
+  // enclosing transaction). A write the file refuses (a full disk) is kept: reads see it, and it is
+  // written before any later write, so nothing newer lands under it and nothing is lost once the
+  // disk takes writes again.
   void SetInt(std::string_view key, int value);
   void SetFloat(std::string_view key, float value);
   void SetString(std::string_view key, std::string_view value);
@@ -119,9 +122,14 @@ class Store {
 
   // Why progress is not reaching the disk right now, in words for the player ("Progress can't be
   // saved: the disk is full"); empty while saving works. A failed write sets it (one log line per
-  // kind of failure, not one per set); the next write that reaches the file clears it. A store that
-  // fell back to memory at open keeps it for the whole run.
+  // kind of failure, not one per set); it clears once every kept write has reached the file. A
+  // store that fell back to memory at open keeps it for the whole run.
   const std::optional<std::string>& SaveProblem() const { return saveProblem_; }
+  // Writes the file refused and still only this store holds (see SetInt).
+  bool HasUnsavedWrites() const { return unsavedDeleteAll_ || !unsaved_.empty(); }
+  // Tries to write them now (the next write, a checkpoint and closing the store try too); true
+  // when none is left.
+  bool SaveUnsavedWrites();
 
   // Writes the whole store as one SQLite file at `target` (SQLite's online backup, through a
   // temporary file renamed into place, so `target` is never half written). False with `error` set
@@ -177,6 +185,33 @@ class Store {
 
   class Checkpointer;
 
+  // One write as the store keeps it: kind kSetInt, kSetFloat, kSetString, kDelete or kDeleteAll.
+  struct Write {
+    StoreEvent::Kind kind = StoreEvent::Kind::kSetInt;
+    int integer = 0;
+    float real = 0;
+    std::string text;
+    // A copy of `event`'s write, and the write again as an event under `key`.
+    static Write Of(const StoreEvent& event) {
+      Write write;
+      write.kind = event.kind;
+      write.integer = event.integer;
+      write.real = event.real;
+      write.text = event.text;
+      return write;
+    }
+    StoreEvent As(std::string_view key) const {
+      return {.kind = kind, .key = key, .integer = integer, .real = real, .text = text};
+    }
+  };
+  // A write of the open SQL transaction, so a commit that fails can keep it; `unsaved` marks one
+  // that was kept before and only joined the transaction.
+  struct TransactionWrite {
+    std::string key;
+    Write write;
+    bool unsaved = false;
+  };
+
   Store(sqlite3* db, std::filesystem::path file);
   // Called by SQLite after every commit with the number of pages in the WAL.
   static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
@@ -186,6 +221,18 @@ class Store {
   sqlite3_stmt* Statement(Op op) const { return statements_[op]; }
   // Runs a statement that returns no rows; logs and returns false on failure.
   bool Exec(Op op, std::string_view what);
+  // Every set and delete: the kept writes first, then this one; kept itself if it cannot be made.
+  void Apply(const StoreEvent& write);
+  // Runs one write's statement; false if SQLite refused it.
+  bool Run(const StoreEvent& write);
+  // Writes what is kept (inside the open transaction if there is one, else in one of its own).
+  bool WriteUnsaved();
+  void Keep(const StoreEvent& write);
+  // The kept write under `key`, if the store keeps one (kDelete when the key is deleted).
+  const Write* FindUnsaved(std::string_view key) const;
+  // The writes of a transaction that did not commit are kept: all of them when its commit failed,
+  // only those that were kept before it joined when it was rolled back on purpose.
+  void KeepTransactionWrites(bool all);
   // Logs the first failure of each kind (SQLite's primary result code) until saving works again.
   void LogFailure(std::string_view what, std::string_view key) const;
   // A write that did not reach the file: logged once per kind, and the player's message set.
@@ -233,6 +280,12 @@ class Store {
   bool fileGone_ = false;
   int writesSinceCheck_ = 0;
   unsigned long long fileInode_ = 0;  // the file's identity at open, to notice it being replaced
+
+  // Writes the file refused, newest per key, and whether a delete of every key is among them
+  // (written before them).
+  std::map<std::string, Write, std::less<>> unsaved_;
+  bool unsavedDeleteAll_ = false;
+  std::vector<TransactionWrite> transactionWrites_;
 };
 
 // Groups the sets made during its lifetime: they are committed together when the outermost scope

@@ -484,10 +484,11 @@ TEST_F(StoreFileTest, FailedSqliteCallIsLoggedOncePerKindAndReturnsTheDefault) {
   for (int i = 0; i < 100; ++i) {
     store->SetInt("Money", 6);
   }
-  EXPECT_EQ(store->GetInt("Money", -1), -1);
+  // The refused write is kept and read back; a key the table would have held reads its default.
+  EXPECT_EQ(store->GetInt("Money", -1), 6);
   EXPECT_EQ(store->GetString("Farm", "d"), "d");
-  EXPECT_FALSE(store->HasKey("Money"));
   store->DeleteAll();
+  EXPECT_FALSE(store->HasKey("Money"));
   EXPECT_EQ(store->DumpJson(), nlohmann::ordered_json::object());
   EXPECT_EQ(capture.Lines(), std::vector<std::string>{"store: cannot set Money: no such table: prefs"});
   EXPECT_EQ(store->SaveProblem(), "Progress can't be saved: SQL logic error");
@@ -521,9 +522,73 @@ TEST_F(StoreFullDiskTest, AFullDiskIsLoggedOnceShownAndSavingResumesWhenThereIsR
   disk_.SetFull(true);
   store->SetInt("Money", 2001);
   EXPECT_EQ(capture.Lines().back(), "store: cannot set Money: database or disk is full");
+  // Closing with room on the disk again writes what it refused.
   disk_.SetFull(false);
   store.reset();
-  EXPECT_EQ(Store::Open(file_)->GetInt("Money"), 2000);
+  EXPECT_EQ(Store::Open(file_)->GetInt("Money"), 2001);
+}
+
+// A full disk must not cost the player what happened meanwhile once it has room again: an upgrade
+// bought, a hatch (a transaction), the money after them. Refused writes are read back as set, and
+// written (before anything newer) by the next write, a checkpoint or a retry; the notice goes only
+// when all of them are in the file.
+TEST_F(StoreFullDiskTest, RefusedWritesAreKeptReadBackAndWrittenFirstWhenThereIsRoom) {
+  auto store = Store::Open(file_);
+  store->SetInt("Level", 1);
+  store->SetInt("Money", 100);
+  store->SetString("Eggs", "egg");
+  std::vector<std::string> heard;
+  store->SetWatcher([&](const StoreEvent& e) {
+    if (e.kind == StoreEvent::Kind::kCommitted) heard.push_back("committed");
+    if (e.kind == StoreEvent::Kind::kSetInt) heard.push_back(std::string(e.key) + "=" + std::to_string(e.integer));
+  });
+
+  disk_.SetFull(true);
+  store->SetInt("Level", 2);
+  {
+    auto hatch = store->BeginTransaction();
+    store->SetString("Animals", "baby");
+    store->DeleteKey("Eggs");
+  }
+  store->SetInt("Money", 40);
+  EXPECT_EQ(store->GetInt("Level"), 2);
+  EXPECT_EQ(store->GetString("Animals"), "baby");
+  EXPECT_FALSE(store->HasKey("Eggs"));
+  EXPECT_EQ(store->GetInt("Money"), 40);
+  EXPECT_TRUE(store->HasUnsavedWrites());
+  EXPECT_FALSE(store->SaveUnsavedWrites());
+  EXPECT_TRUE(store->SaveProblem());
+
+  disk_.SetFull(false);
+  heard.clear();
+  store->SetInt("Money", 90);
+  EXPECT_FALSE(store->HasUnsavedWrites());
+  EXPECT_FALSE(store->SaveProblem());
+  // The kept ones in one commit, then the new one: the watcher (the kill harness) hears both.
+  EXPECT_EQ(heard, (std::vector<std::string>{"Level=2", "Money=40", "committed", "Money=90", "committed"}));
+  auto other = Store::Open(file_);
+  EXPECT_EQ(other->GetInt("Level"), 2);
+  EXPECT_EQ(other->GetString("Animals"), "baby");
+  EXPECT_FALSE(other->HasKey("Eggs"));
+  EXPECT_EQ(other->GetInt("Money"), 90);
+
+  // Kept writes that joined a transaction rolled back on purpose are kept again; its own are gone.
+  disk_.SetFull(true);
+  store->SetInt("Level", 3);
+  disk_.SetFull(false);
+  try {
+    auto tx = store->BeginTransaction();
+    store->SetInt("Money", 1);
+    throw std::runtime_error("a bug");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(store->GetInt("Level"), 3);
+  EXPECT_EQ(store->GetInt("Money"), 90);
+  EXPECT_TRUE(store->HasUnsavedWrites());
+  store->Checkpoint();
+  EXPECT_FALSE(store->HasUnsavedWrites());
+  EXPECT_EQ(other->GetInt("Level"), 3);
+  EXPECT_EQ(other->GetInt("Money"), 90);
 }
 
 TEST_F(StoreFileTest, ARemovedSaveFolderIsShownAndTheSaveWrittenAgainWhenItCanBe) {
