@@ -441,7 +441,7 @@ Store::~Store() {
   if (HasUnsavedWrites()) {
     watcher_ = nullptr;  // whoever watched may be gone already; nothing waits for these
     const std::size_t count = unsaved_.size() + (unsavedDeleteAll_ ? 1 : 0);
-    if (!WriteUnsaved()) {
+    if (!SaveUnsavedWrites()) {
       LogError(kModule, std::to_string(count) + (count == 1 ? " change" : " changes") +
                             " the disk refused could not be written before closing, and " +
                             (count == 1 ? "is" : "are") + " lost");
@@ -1103,7 +1103,7 @@ void Store::DeleteAll() { Apply(Event(StoreEvent::Kind::kDeleteAll)); }
 
 void Store::Apply(const StoreEvent& write) {
   // What the disk refused before goes first: a newer write must never land under an older one.
-  const bool clear = !HasUnsavedWrites() || WriteUnsaved();
+  const bool clear = !HasUnsavedWrites() || SaveUnsavedWrites();
   Heard(write);
   if (clear && Run(write)) {
     if (sqlite3_get_autocommit(db_) == 0) {
@@ -1144,9 +1144,7 @@ bool Store::Run(const StoreEvent& write) {
   return sqlite3_step(use.get()) == SQLITE_DONE;
 }
 
-bool Store::SaveUnsavedWrites() { return WriteUnsaved(); }
-
-bool Store::WriteUnsaved() {
+bool Store::SaveUnsavedWrites() {
   if (!HasUnsavedWrites()) {
     return true;
   }
@@ -1286,7 +1284,7 @@ void Store::Checkpoint() {
     return;
   }
   if (transactionDepth_ == 0) {
-    WriteUnsaved();
+    SaveUnsavedWrites();
   }
   CheckFileIsThere();
   if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) !=

@@ -127,8 +127,8 @@ class Store {
   const std::optional<std::string>& SaveProblem() const { return saveProblem_; }
   // Writes the file refused and still only this store holds (see SetInt).
   bool HasUnsavedWrites() const { return unsavedDeleteAll_ || !unsaved_.empty(); }
-  // Tries to write them now (the next write, a checkpoint and closing the store try too); true
-  // when none is left.
+  // Tries to write them now (the next write, a checkpoint and closing the store try too): inside
+  // the open transaction if there is one, else in one of their own. True when none is left.
   bool SaveUnsavedWrites();
 
   // Writes the whole store as one SQLite file at `target` (SQLite's online backup, through a
@@ -225,8 +225,6 @@ class Store {
   void Apply(const StoreEvent& write);
   // Runs one write's statement; false if SQLite refused it.
   bool Run(const StoreEvent& write);
-  // Writes what is kept (inside the open transaction if there is one, else in one of its own).
-  bool WriteUnsaved();
   void Keep(const StoreEvent& write);
   // The kept write under `key`, if the store keeps one (kDelete when the key is deleted).
   const Write* FindUnsaved(std::string_view key) const;
