@@ -1113,9 +1113,8 @@ void Store::Apply(const StoreEvent& write) {
     return;
   }
   if (clear) {
-    const bool deletes = write.kind == StoreEvent::Kind::kDelete || write.kind == StoreEvent::Kind::kDeleteAll;
     WriteFailed(write.kind == StoreEvent::Kind::kDeleteAll ? "cannot delete every key"
-                : deletes                                  ? "cannot delete"
+                : write.kind == StoreEvent::Kind::kDelete  ? "cannot delete"
                                                            : "cannot set",
                 write.key);
   }
